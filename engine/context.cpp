@@ -1,0 +1,428 @@
+#include "engine/context.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+namespace tessaline {
+
+namespace {
+constexpr std::size_t kTextBufferSize = 1 << 18;
+constexpr std::size_t kBinaryBufferSize = 1 << 18;
+}  // namespace
+
+std::string InputErrorMessage(int32_t code) {
+  switch (code) {
+    case kFileNotFound:
+      return "File not found";
+    case kInvalidFilename:
+      return "Invalid filename";
+    case kTooManyOpenFiles:
+      return "Too many open files";
+    case kFileAccessDenied:
+      return "File access denied";
+    case kReadBeyondEnd:
+      return "Read beyond end of file";
+    case kInvalidNumeric:
+      return "Invalid numeric input";
+    default:
+      return "I/O error " + std::to_string(code);
+  }
+}
+
+int32_t SystemFailureCode(int err, const std::string& path) {
+  switch (err) {
+    case ENOENT: {
+      // A missing folder reads differently from a missing file.
+      std::error_code ec;
+      const auto parent = std::filesystem::path(path).parent_path();
+      if (!parent.empty() && !std::filesystem::is_directory(parent, ec)) return kInvalidFilename;
+      return kFileNotFound;
+    }
+    case ENOTDIR:
+    case ENAMETOOLONG:
+      return kInvalidFilename;
+    case EMFILE:
+    case ENFILE:
+      return kTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+      return kFileAccessDenied;
+    default:
+      // Keep system numbers clear of the codes that carry their own message.
+      if (err == 0) return 1000;
+      if ((err >= 2 && err <= 5) || (err >= 100 && err <= 106)) return 1000 + err;
+      return err;
+  }
+}
+
+// ---------------------------------------------------------------- TextFile
+
+TextFile::TextFile(int32_t& pending) : pending_(pending) {}
+
+TextFile::~TextFile() { Close(); }
+
+bool TextFile::OpenFor(const std::string& name, Mode mode) {
+  Close();
+  errno = 0;
+  std::FILE* f = std::fopen(name.c_str(), mode == Mode::Read ? "rb" : "wb");
+  if (f == nullptr) {
+    pending_ = SystemFailureCode(errno, name);
+    return false;
+  }
+  if (mode == Mode::Read) {
+    // A folder opens fine for reading on some systems and then fails to read.
+    std::error_code ec;
+    if (std::filesystem::is_directory(name, ec)) {
+      std::fclose(f);
+      pending_ = kFileAccessDenied;
+      return false;
+    }
+  }
+  std::setvbuf(f, nullptr, _IONBF, 0);  // we buffer ourselves
+  file_ = f;
+  mode_ = mode;
+  name_ = name;
+  if (!buf_) {
+    cap_ = kTextBufferSize;
+    buf_.reset(new char[cap_]);
+  }
+  pos_ = end_ = 0;
+  ended_ = failed_ = false;
+  return true;
+}
+
+bool TextFile::Close() {
+  if (mode_ == Mode::Closed) return false;
+  bool ok = true;
+  if (mode_ == Mode::Write) ok = Flush();
+  if (std::fclose(file_) != 0 && ok && mode_ == Mode::Write) {
+    pending_ = SystemFailureCode(errno, name_);
+    ok = false;
+  }
+  file_ = nullptr;
+  mode_ = Mode::Closed;
+  return ok;
+}
+
+bool TextFile::Fill() {
+  if (mode_ != Mode::Read || ended_) return false;
+  pos_ = end_ = 0;
+  const std::size_t got = std::fread(buf_.get(), 1, cap_, file_);
+  if (got == 0) {
+    if (std::ferror(file_)) pending_ = SystemFailureCode(errno, name_);
+    ended_ = true;
+    return false;
+  }
+  end_ = got;
+  if (const void* sub = std::memchr(buf_.get(), kSubChar, got)) {
+    end_ = static_cast<std::size_t>(static_cast<const char*>(sub) - buf_.get());
+    ended_ = true;
+    return end_ > 0;
+  }
+  return true;
+}
+
+bool TextFile::Flush() {
+  if (mode_ != Mode::Write) return false;
+  if (failed_) {
+    end_ = 0;
+    pending_ = failedCode_;
+    return false;
+  }
+  std::size_t done = 0;
+  while (done < end_) {
+    errno = 0;
+    const std::size_t n = std::fwrite(buf_.get() + done, 1, end_ - done, file_);
+    if (n == 0) {
+      failed_ = true;
+      failedCode_ = SystemFailureCode(errno, name_);
+      if (failedCode_ == kFileNotFound) failedCode_ = 1000;
+      pending_ = failedCode_;
+      end_ = 0;
+      return false;
+    }
+    done += n;
+  }
+  end_ = 0;
+  return true;
+}
+
+void TextFile::PutSlow(std::string_view text) {
+  while (!text.empty()) {
+    if (end_ == cap_ && !Flush()) return;
+    const std::size_t n = std::min(text.size(), cap_ - end_);
+    std::memcpy(buf_.get() + end_, text.data(), n);
+    end_ += n;
+    text.remove_prefix(n);
+  }
+}
+
+bool TextFile::SkipBlanks() {
+  for (;;) {
+    while (pos_ < end_) {
+      if (static_cast<unsigned char>(buf_[pos_]) > 32) return true;
+      ++pos_;
+    }
+    if (!Fill()) return false;
+  }
+}
+
+std::size_t TextFile::TakeToken(char* out, std::size_t max) {
+  std::size_t n = 0;
+  while (n < max) {
+    if (pos_ == end_ && !Fill()) break;
+    const char ch = buf_[pos_];
+    if (static_cast<unsigned char>(ch) <= 32) break;
+    out[n++] = ch;
+    ++pos_;
+  }
+  return n;
+}
+
+std::size_t TextFile::TakeLineBody(char* out, std::size_t keep) {
+  std::size_t kept = 0;
+  for (;;) {
+    if (pos_ == end_ && !Fill()) return kept;
+    const char* start = buf_.get() + pos_;
+    const std::size_t avail = end_ - pos_;
+    const void* cr = std::memchr(start, '\r', avail);
+    const std::size_t len = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - start) : avail;
+    const std::size_t take = std::min(len, keep - kept);
+    std::memcpy(out + kept, start, take);
+    kept += take;
+    pos_ += len;
+    if (cr) return kept;
+  }
+}
+
+void TextFile::TakeLineBody(std::string& out) {
+  out.clear();
+  for (;;) {
+    if (pos_ == end_ && !Fill()) return;
+    const char* start = buf_.get() + pos_;
+    const std::size_t avail = end_ - pos_;
+    const void* cr = std::memchr(start, '\r', avail);
+    const std::size_t len = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - start) : avail;
+    out.append(start, len);
+    pos_ += len;
+    if (cr) return;
+  }
+}
+
+void TextFile::TakeLineEnd() {
+  if (Peek() == '\r') {
+    ++pos_;
+    if (Peek() == '\n') ++pos_;
+  }
+}
+
+// -------------------------------------------------------------- BinaryFile
+
+BinaryFile::BinaryFile(int32_t& pending) : pending_(pending) {}
+
+BinaryFile::~BinaryFile() { Close(); }
+
+void BinaryFile::Close() {
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
+}
+
+bool BinaryFile::Fill() {
+  bufferStart_ += end_;
+  pos_ = end_ = 0;
+  const std::size_t got = std::fread(buf_.get(), 1, cap_, file_);
+  if (got == 0 && std::ferror(file_)) pending_ = SystemFailureCode(errno, "");
+  end_ = got;
+  return got > 0;
+}
+
+bool BinaryFile::ReadSlow(char* out, std::size_t n) {
+  while (n > 0) {
+    if (pos_ == end_ && !Fill()) return false;
+    const std::size_t take = std::min(n, end_ - pos_);
+    std::memcpy(out, buf_.get() + pos_, take);
+    pos_ += take;
+    out += take;
+    n -= take;
+  }
+  return true;
+}
+
+bool BinaryFile::Seek(uint64_t position) {
+  if (!file_) return false;
+  if (position >= bufferStart_ && position <= bufferStart_ + end_) {
+    pos_ = static_cast<std::size_t>(position - bufferStart_);
+    return position <= size_;
+  }
+  if (position > size_) {
+    // Past the end: nothing more can be read.
+    bufferStart_ = size_;
+    pos_ = end_ = 0;
+    std::fseek(file_, 0, SEEK_END);
+    return false;
+  }
+  if (std::fseek(file_, static_cast<long>(position), SEEK_SET) != 0) {
+    pending_ = SystemFailureCode(errno, "");
+    return false;
+  }
+  bufferStart_ = position;
+  pos_ = end_ = 0;
+  return true;
+}
+
+// ------------------------------------------------------------- operations
+
+void OpenText(ConversionContext&, TextFile& f, const std::string& name) {
+  f.OpenFor(name, TextFile::Mode::Read);
+}
+
+void OpenText(ConversionContext& c, TextFile& f) {
+  if (f.name_.empty()) {
+    c.Fail(kFileNotFound);
+    return;
+  }
+  const std::string name = f.name_;
+  f.OpenFor(name, TextFile::Mode::Read);
+}
+
+void CreateText(ConversionContext&, TextFile& f, const std::string& name) {
+  f.OpenFor(name, TextFile::Mode::Write);
+}
+
+void OpenBinary(ConversionContext& c, BinaryFile& f, const std::string& name) {
+  f.Close();
+  errno = 0;
+  std::FILE* file = std::fopen(name.c_str(), "rb");
+  if (file == nullptr) {
+    c.Fail(SystemFailureCode(errno, name));
+    return;
+  }
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(name, ec);
+  if (ec) {
+    std::fclose(file);
+    c.Fail(std::filesystem::is_directory(name, ec) ? kFileAccessDenied : 1000);
+    return;
+  }
+  std::setvbuf(file, nullptr, _IONBF, 0);
+  f.file_ = file;
+  f.size_ = size;
+  if (!f.buf_) {
+    f.cap_ = kBinaryBufferSize;
+    f.buf_.reset(new char[f.cap_]);
+  }
+  f.pos_ = f.end_ = 0;
+  f.bufferStart_ = 0;
+}
+
+void CloseFile(ConversionContext& c, TextFile& f) {
+  if (!f.IsOpen()) {
+    c.Fail(kNotOpen);
+    return;
+  }
+  f.Close();
+}
+
+void CloseFile(ConversionContext& c, BinaryFile& f) {
+  if (!f.IsOpen()) {
+    c.Fail(kNotOpen);
+    return;
+  }
+  f.Close();
+}
+
+void ReadLine(ConversionContext& c, TextFile& f) {
+  if (!f.IsReading()) {
+    c.Fail(kNotOpenForInput);
+    c.Line = std::string_view();
+    return;
+  }
+  char buf[ShortText::Capacity];
+  const std::size_t n = f.TakeLineBody(buf, sizeof buf);
+  c.Line.Assign(buf, n);
+  f.TakeLineEnd();
+}
+
+std::string ReadWholeLine(ConversionContext& c, TextFile& f) {
+  std::string text;
+  if (!f.IsReading()) {
+    c.Fail(kNotOpenForInput);
+    return text;
+  }
+  f.TakeLineBody(text);
+  f.TakeLineEnd();
+  return text;
+}
+
+void SkipLine(ConversionContext& c, TextFile& f) {
+  if (!f.IsReading()) {
+    c.Fail(kNotOpenForInput);
+    return;
+  }
+  char none[1];
+  f.TakeLineBody(none, 0);
+  f.TakeLineEnd();
+}
+
+bool AtEnd(ConversionContext& c, TextFile& f) {
+  if (!f.IsReading()) {
+    c.Fail(kNotOpenForInput);
+    return true;
+  }
+  return !f.SkipBlanks();
+}
+
+bool AtEof(ConversionContext& c, TextFile& f) {
+  if (!f.IsReading()) {
+    c.Fail(kNotOpenForInput);
+    return true;
+  }
+  return f.Peek() == kEndOfFile;
+}
+
+double ReadReal(ConversionContext& c, TextFile& f) {
+  if (!f.IsReading()) {
+    c.Fail(kNotOpenForInput);
+    return 0;
+  }
+  if (!f.SkipBlanks()) return 0;
+  char token[64];
+  const std::size_t n = f.TakeToken(token, sizeof token);
+  const RealResult r = ParseReal(std::string_view(token, n));
+  if (r.Code != 0) c.Fail(kInvalidNumeric);
+  return r.Value;
+}
+
+int32_t ReadInt(ConversionContext& c, TextFile& f) {
+  if (!f.IsReading()) {
+    c.Fail(kNotOpenForInput);
+    return 0;
+  }
+  if (!f.SkipBlanks()) return 0;
+  char token[32];
+  const std::size_t n = f.TakeToken(token, sizeof token);
+  const IntResult r = ParseInt(std::string_view(token, n));
+  if (r.Code != 0) c.Fail(kInvalidNumeric);
+  return r.Value;
+}
+
+void ReadBytes(ConversionContext& c, BinaryFile& f, void* out, std::size_t n) {
+  if (!f.IsOpen()) {
+    c.Fail(kNotOpen);
+    return;
+  }
+  if (!f.Read(out, n)) c.Fail(kReadBeyondEnd);
+}
+
+bool AtEof(ConversionContext& c, BinaryFile& f) {
+  if (!f.IsOpen()) {
+    c.Fail(kNotOpen);
+    return true;
+  }
+  return f.Position() >= f.Size();
+}
+
+}  // namespace tessaline

@@ -1,0 +1,282 @@
+#pragma once
+// The state of one conversion run, and the file, text and number operations
+// that every reader builds on. A failing operation records its code in the
+// context and carries on; CheckInput raises it.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "engine/host.h"
+#include "engine/numbers.h"
+
+namespace tessaline {
+
+// Failure codes with a fixed meaning; any other code is a system failure.
+enum : int32_t {
+  kFileNotFound = 2,
+  kInvalidFilename = 3,
+  kTooManyOpenFiles = 4,
+  kFileAccessDenied = 5,
+  kReadBeyondEnd = 100,
+  kNotOpen = 103,
+  kNotOpenForInput = 104,
+  kNotOpenForOutput = 105,
+  kInvalidNumeric = 106,
+};
+
+std::string InputErrorMessage(int32_t code);
+
+class InputError : public std::runtime_error {
+ public:
+  explicit InputError(int32_t code) : std::runtime_error(InputErrorMessage(code)), Code(code) {}
+  int32_t Code;
+};
+
+// Maps a system errno from opening or creating path onto the codes above.
+int32_t SystemFailureCode(int err, const std::string& path);
+
+// A text of at most 80 single-byte characters; a longer one keeps its first 80.
+class ShortText {
+ public:
+  static constexpr std::size_t Capacity = 80;
+  ShortText() = default;
+  ShortText(std::string_view s) { Assign(s); }  // NOLINT: texts convert freely
+  ShortText& operator=(std::string_view s) {
+    Assign(s);
+    return *this;
+  }
+  void Assign(std::string_view s) {
+    size_ = static_cast<uint8_t>(s.size() < Capacity ? s.size() : Capacity);
+    std::memmove(data_, s.data(), size_);
+  }
+  void Assign(const char* p, std::size_t n) { Assign(std::string_view(p, n)); }
+  std::string_view View() const { return {data_, size_}; }
+  operator std::string_view() const { return View(); }  // NOLINT
+  std::string Str() const { return std::string(View()); }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  char operator[](std::size_t i) const { return data_[i]; }
+  friend bool operator==(const ShortText& a, std::string_view b) { return a.View() == b; }
+
+ private:
+  char data_[Capacity];
+  uint8_t size_ = 0;
+};
+
+constexpr int kEndOfFile = -1;
+constexpr char kSubChar = 0x1A;  // ends a text file
+
+// A buffered text file, open for reading or for writing. Lines end at a
+// carriage return (CR LF counts as one); a byte 1A hex ends the input.
+class TextFile {
+ public:
+  explicit TextFile(int32_t& pending);
+  ~TextFile();
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+
+  bool IsReading() const { return mode_ == Mode::Read; }
+  bool IsWriting() const { return mode_ == Mode::Write; }
+  bool IsOpen() const { return mode_ != Mode::Closed; }
+  const std::string& Name() const { return name_; }
+
+  // Character access, without the open-mode check; kEndOfFile at the end.
+  int Peek() {
+    if (pos_ < end_) return static_cast<unsigned char>(buf_[pos_]);
+    return Fill() ? static_cast<unsigned char>(buf_[pos_]) : kEndOfFile;
+  }
+  int Take() {
+    if (pos_ < end_) return static_cast<unsigned char>(buf_[pos_++]);
+    return Fill() ? static_cast<unsigned char>(buf_[pos_++]) : kEndOfFile;
+  }
+  // Passes over characters of code 32 or below; false at the end of the file.
+  bool SkipBlanks();
+  // Takes up to max characters of code above 32; returns how many.
+  std::size_t TakeToken(char* out, std::size_t max);
+  // Takes the characters up to (not including) the next CR or the end; keeps
+  // the first keep of them in out and returns how many it kept.
+  std::size_t TakeLineBody(char* out, std::size_t keep);
+  void TakeLineBody(std::string& out);
+  // Passes over a CR and then one LF, if they come next.
+  void TakeLineEnd();
+
+  void Put(std::string_view text) {
+    if (text.size() <= cap_ - end_) {
+      std::memcpy(buf_.get() + end_, text.data(), text.size());
+      end_ += text.size();
+    } else {
+      PutSlow(text);
+    }
+  }
+  // Space for n bytes of output, or nullptr when it cannot be had; Commit(n) after.
+  char* Reserve(std::size_t n) {
+    if (n > cap_ - end_ && !Flush()) return nullptr;
+    return n <= cap_ - end_ ? buf_.get() + end_ : nullptr;
+  }
+  void Commit(std::size_t n) { end_ += n; }
+
+ private:
+  friend void OpenText(class ConversionContext&, TextFile&, const std::string&);
+  friend void OpenText(ConversionContext&, TextFile&);
+  friend void CreateText(ConversionContext&, TextFile&, const std::string&);
+  friend void CloseFile(ConversionContext&, TextFile&);
+  enum class Mode { Closed, Read, Write };
+  bool Fill();
+  bool Flush();
+  void PutSlow(std::string_view text);
+  bool OpenFor(const std::string& name, Mode mode);
+  bool Close();
+
+  int32_t& pending_;
+  Mode mode_ = Mode::Closed;
+  std::FILE* file_ = nullptr;
+  std::string name_;
+  std::unique_ptr<char[]> buf_;
+  std::size_t cap_ = 0;
+  std::size_t pos_ = 0;  // reading: next character
+  std::size_t end_ = 0;  // reading: end of valid data; writing: bytes buffered
+  bool ended_ = false;   // reading: no more data to fill (physical end or 1A)
+  bool failed_ = false;  // writing: a write failed; later output is dropped
+  int32_t failedCode_ = 0;
+};
+
+// A buffered binary input.
+class BinaryFile {
+ public:
+  explicit BinaryFile(int32_t& pending);
+  ~BinaryFile();
+  BinaryFile(const BinaryFile&) = delete;
+  BinaryFile& operator=(const BinaryFile&) = delete;
+
+  bool IsOpen() const { return file_ != nullptr; }
+  uint64_t Position() const { return bufferStart_ + pos_; }
+  uint64_t Size() const { return size_; }
+  // Moves the read position; returns false when it lies beyond the end.
+  bool Seek(uint64_t position);
+  // Copies n bytes or returns false, taking what was there.
+  bool Read(void* out, std::size_t n) {
+    if (n <= end_ - pos_) {
+      std::memcpy(out, buf_.get() + pos_, n);
+      pos_ += n;
+      return true;
+    }
+    return ReadSlow(static_cast<char*>(out), n);
+  }
+
+ private:
+  friend void OpenBinary(ConversionContext&, BinaryFile&, const std::string&);
+  friend void CloseFile(ConversionContext&, BinaryFile&);
+  bool ReadSlow(char* out, std::size_t n);
+  bool Fill();
+  void Close();
+
+  int32_t& pending_;
+  std::FILE* file_ = nullptr;
+  std::unique_ptr<char[]> buf_;
+  std::size_t cap_ = 0;
+  std::size_t pos_ = 0;
+  std::size_t end_ = 0;
+  uint64_t bufferStart_ = 0;  // file offset of buf_[0]
+  uint64_t size_ = 0;
+};
+
+class ConversionContext {
+ public:
+  ConversionContext(Host& ui, std::string tempFolder = {})
+      : InText(PendingInputError),
+        InShape(PendingInputError),
+        OutBdy(PendingInputError),
+        TempText(PendingInputError),
+        Ui(ui),
+        TempFolder(std::move(tempFolder)) {}
+  ConversionContext(const ConversionContext&) = delete;
+  ConversionContext& operator=(const ConversionContext&) = delete;
+
+  int32_t PendingInputError = 0;
+  TextFile InText;
+  BinaryFile InShape;
+  TextFile OutBdy;
+  TextFile TempText;
+
+  bool LatLong = false;
+  bool Thinning = false;
+  double MinDistance = 0;
+
+  double X = 0, Y = 0;
+  double LastX = 0, LastY = 0;
+  double KeptX = 0, KeptY = 0;
+  bool SegmentStart = false;
+  int32_t SegmentNo = 0;
+  int32_t PointCount = 0;
+
+  double XMin = 0, XMax = 0, YMin = 0, YMax = 0;
+
+  int32_t ValCode = 0;
+  ShortText Line, Word1, Word2;
+
+  Host& Ui;                // progress display and messages
+  std::string TempFolder;  // where "TEMP.$$$" lies; empty: the current folder
+  std::string InFileName;   // full path of the file being converted
+  std::string OutFileName;  // full path of the boundary file being written
+
+  // Records a failure; a later one replaces an earlier one.
+  void Fail(int32_t code) { PendingInputError = code; }
+};
+
+// File operations.
+void OpenText(ConversionContext& c, TextFile& f, const std::string& name);
+void OpenText(ConversionContext& c, TextFile& f);  // again from the start
+void CreateText(ConversionContext& c, TextFile& f, const std::string& name);
+void OpenBinary(ConversionContext& c, BinaryFile& f, const std::string& name);
+void CloseFile(ConversionContext& c, TextFile& f);
+void CloseFile(ConversionContext& c, BinaryFile& f);
+inline void CheckInput(ConversionContext& c) {
+  if (c.PendingInputError != 0) {
+    const int32_t code = c.PendingInputError;
+    c.PendingInputError = 0;
+    throw InputError(code);
+  }
+}
+
+// Text input.
+inline int NextChar(ConversionContext& c, TextFile& f) {
+  if (!f.IsReading()) {
+    c.Fail(kNotOpenForInput);
+    return kEndOfFile;
+  }
+  return f.Take();
+}
+void ReadLine(ConversionContext& c, TextFile& f);  // into c.Line
+std::string ReadWholeLine(ConversionContext& c, TextFile& f);
+void SkipLine(ConversionContext& c, TextFile& f);
+bool AtEnd(ConversionContext& c, TextFile& f);
+bool AtEof(ConversionContext& c, TextFile& f);
+double ReadReal(ConversionContext& c, TextFile& f);
+int32_t ReadInt(ConversionContext& c, TextFile& f);
+
+// Binary input.
+void ReadBytes(ConversionContext& c, BinaryFile& f, void* out, std::size_t n);
+bool AtEof(ConversionContext& c, BinaryFile& f);
+
+// Text output.
+inline void WriteText(ConversionContext& c, TextFile& f, std::string_view text) {
+  if (!f.IsWriting()) {
+    c.Fail(kNotOpenForOutput);
+    return;
+  }
+  f.Put(text);
+}
+inline void WriteLine(ConversionContext& c, TextFile& f, std::string_view text) {
+  if (!f.IsWriting()) {
+    c.Fail(kNotOpenForOutput);
+    return;
+  }
+  f.Put(text);
+  f.Put("\r\n");
+}
+
+}  // namespace tessaline

@@ -1,0 +1,56 @@
+#include "engine/lineends.h"
+
+#include <filesystem>
+
+namespace tessaline {
+
+std::string TempFilePath(const ConversionContext& c) {
+  if (c.TempFolder.empty()) return kTempFileName;
+  return (std::filesystem::path(c.TempFolder) / kTempFileName).string();
+}
+
+void NormaliseLineEnds(ConversionContext& c) {
+  const std::string tempName = TempFilePath(c);
+  CreateText(c, c.TempText, tempName);
+  CheckInput(c);
+
+  int previous = kEndOfFile;
+  int ch = kEndOfFile;
+  for (;;) {
+    previous = ch;
+    ch = NextChar(c, c.InText);
+    CheckInput(c);
+    if (ch == kEndOfFile || ch == '\r' || ch == '\n') break;
+  }
+  OpenText(c, c.InText);
+  CheckInput(c);
+
+  if (ch == '\n' && previous != '\r') {
+    c.Ui.SetLine(2, "Creating temporary file... Please wait");
+    TextFile& in = c.InText;
+    TextFile& out = c.TempText;
+    while (!AtEof(c, in)) {
+      CheckInput(c);
+      const int next = NextChar(c, in);
+      CheckInput(c);
+      const char one = static_cast<char>(next);
+      if (next == '\n')
+        WriteText(c, out, "\r\n");
+      else
+        WriteText(c, out, std::string_view(&one, 1));
+      CheckInput(c);
+    }
+    CheckInput(c);
+    CloseFile(c, c.InText);
+    CheckInput(c);
+    CloseFile(c, c.TempText);
+    CheckInput(c);
+    OpenText(c, c.InText, tempName);
+    CheckInput(c);
+  } else {
+    CloseFile(c, c.TempText);
+    CheckInput(c);
+  }
+}
+
+}  // namespace tessaline

@@ -1,0 +1,15 @@
+#pragma once
+// One reader per input format. Each reads its input from the context's InText
+// (or InShape) and hands points to the writer.
+#include "engine/context.h"
+
+namespace tessaline {
+
+void ReadUsgsDat(ConversionContext& c);
+void ReadE00(ConversionContext& c);
+void ReadPsuTxt(ConversionContext& c);
+void ReadMif(ConversionContext& c);
+void ReadDxf(ConversionContext& c);
+void ReadShape(ConversionContext& c);
+
+}  // namespace tessaline

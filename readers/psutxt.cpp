@@ -1,0 +1,8 @@
+#include "engine/readers.h"
+
+namespace tessaline {
+
+// Not yet converted: the output holds the header block only.
+void ReadPsuTxt(ConversionContext&) {}
+
+}  // namespace tessaline
