@@ -90,7 +90,7 @@ bool TextFile::OpenFor(const std::string& name, Mode mode) {
     buf_.reset(new char[cap_]);
   }
   pos_ = end_ = 0;
-  ended_ = failed_ = false;
+  ended_ = failed_ = lineFeedEnds_ = false;
   return true;
 }
 
@@ -182,14 +182,23 @@ std::size_t TextFile::TakeToken(char* out, std::size_t max) {
   return n;
 }
 
+namespace {
+const char* FindLineEnd(const char* start, std::size_t n, bool lineFeedEnds) {
+  if (!lineFeedEnds) return static_cast<const char*>(std::memchr(start, '\r', n));
+  for (std::size_t i = 0; i < n; ++i)
+    if (start[i] == '\r' || start[i] == '\n') return start + i;
+  return nullptr;
+}
+}  // namespace
+
 std::size_t TextFile::TakeLineBody(char* out, std::size_t keep) {
   std::size_t kept = 0;
   for (;;) {
     if (pos_ == end_ && !Fill()) return kept;
     const char* start = buf_.get() + pos_;
     const std::size_t avail = end_ - pos_;
-    const void* cr = std::memchr(start, '\r', avail);
-    const std::size_t len = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - start) : avail;
+    const char* cr = FindLineEnd(start, avail, lineFeedEnds_);
+    const std::size_t len = cr ? static_cast<std::size_t>(cr - start) : avail;
     const std::size_t take = std::min(len, keep - kept);
     std::memcpy(out + kept, start, take);
     kept += take;
@@ -204,8 +213,8 @@ void TextFile::TakeLineBody(std::string& out) {
     if (pos_ == end_ && !Fill()) return;
     const char* start = buf_.get() + pos_;
     const std::size_t avail = end_ - pos_;
-    const void* cr = std::memchr(start, '\r', avail);
-    const std::size_t len = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - start) : avail;
+    const char* cr = FindLineEnd(start, avail, lineFeedEnds_);
+    const std::size_t len = cr ? static_cast<std::size_t>(cr - start) : avail;
     out.append(start, len);
     pos_ += len;
     if (cr) return;
@@ -213,6 +222,11 @@ void TextFile::TakeLineBody(std::string& out) {
 }
 
 void TextFile::TakeLineEnd() {
+  if (lineFeedEnds_) {
+    const int ch = Peek();
+    if (ch == '\r' || ch == '\n') ++pos_;
+    return;
+  }
   if (Peek() == '\r') {
     ++pos_;
     if (Peek() == '\n') ++pos_;

@@ -103,6 +103,10 @@ class TextFile {
   void TakeLineBody(std::string& out);
   // Passes over a CR and then one LF, if they come next.
   void TakeLineEnd();
+  // Reads a file whose lines end with a bare LF as if each LF were CR LF,
+  // without a converted copy: a line ends at CR or LF, and only that one
+  // character is taken as the line end.
+  void SetLineFeedEnds(bool on) { lineFeedEnds_ = on; }
 
   void Put(std::string_view text) {
     if (text.size() <= cap_ - end_) {
@@ -140,6 +144,7 @@ class TextFile {
   std::size_t pos_ = 0;  // reading: next character
   std::size_t end_ = 0;  // reading: end of valid data; writing: bytes buffered
   bool ended_ = false;   // reading: no more data to fill (physical end or 1A)
+  bool lineFeedEnds_ = false;
   bool failed_ = false;  // writing: a write failed; later output is dropped
   int32_t failedCode_ = 0;
 };

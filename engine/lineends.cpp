@@ -9,23 +9,26 @@ std::string TempFilePath(const ConversionContext& c) {
   return (std::filesystem::path(c.TempFolder) / kTempFileName).string();
 }
 
+bool FirstLineEndIsBareLineFeed(ConversionContext& c, TextFile& f) {
+  int previous = kEndOfFile;
+  int ch = kEndOfFile;
+  for (;;) {
+    previous = ch;
+    ch = NextChar(c, f);
+    CheckInput(c);
+    if (ch == kEndOfFile || ch == '\r' || ch == '\n') break;
+  }
+  OpenText(c, f);
+  CheckInput(c);
+  return ch == '\n' && previous != '\r';
+}
+
 void NormaliseLineEnds(ConversionContext& c) {
   const std::string tempName = TempFilePath(c);
   CreateText(c, c.TempText, tempName);
   CheckInput(c);
 
-  int previous = kEndOfFile;
-  int ch = kEndOfFile;
-  for (;;) {
-    previous = ch;
-    ch = NextChar(c, c.InText);
-    CheckInput(c);
-    if (ch == kEndOfFile || ch == '\r' || ch == '\n') break;
-  }
-  OpenText(c, c.InText);
-  CheckInput(c);
-
-  if (ch == '\n' && previous != '\r') {
+  if (FirstLineEndIsBareLineFeed(c, c.InText)) {
     c.Ui.SetLine(2, "Creating temporary file... Please wait");
     TextFile& in = c.InText;
     TextFile& out = c.TempText;

@@ -12,4 +12,8 @@ std::string TempFilePath(const ConversionContext& c);
 // "TEMP.$$$" with CR LF line ends and makes InText read that copy.
 void NormaliseLineEnds(ConversionContext& c);
 
+// True when the first line end of f is a line feed without a carriage return
+// before it. Leaves f open again at its first character.
+bool FirstLineEndIsBareLineFeed(ConversionContext& c, TextFile& f);
+
 }  // namespace tessaline
