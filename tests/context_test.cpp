@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <functional>
+
+#include "engine/context.h"
+#include "support/fixture.h"
+
+namespace tessaline {
+namespace {
+
+using test::TextInput;
+
+TEST(ReadReal, LeavesTheEndingCharacterForTheNextOperation) {
+  TextInput in("  12.5\r\nnext");
+  ConversionContext& c = in.Context();
+  EXPECT_EQ(ReadReal(c, c.InText), 12.5);
+  EXPECT_EQ(c.PendingInputError, 0);
+  EXPECT_EQ(NextChar(c, c.InText), '\r');
+}
+
+TEST(ReadReal, SecondReadOfAPairTakesTheNextTokenAfterAFailure) {
+  TextInput in("END\r\n1.5 2.5\r\n7\r\n");
+  ConversionContext& c = in.Context();
+  ReadReal(c, c.InText);  // END
+  EXPECT_EQ(ReadReal(c, c.InText), 1.5);
+  try {
+    CheckInput(c);
+    FAIL() << "no error raised";
+  } catch (const InputError& e) {
+    EXPECT_EQ(e.Code, kInvalidNumeric);
+    EXPECT_STREQ(e.what(), "Invalid numeric input");
+  }
+  SkipLine(c, c.InText);
+  EXPECT_EQ(ReadReal(c, c.InText), 7);
+}
+
+TEST(ReadReal, AtTheEndGivesZeroAndNoFailure) {
+  TextInput in("4.5 \r\n  ");
+  ConversionContext& c = in.Context();
+  EXPECT_EQ(ReadReal(c, c.InText), 4.5);
+  EXPECT_EQ(ReadReal(c, c.InText), 0);
+  EXPECT_EQ(ReadInt(c, c.InText), 0);
+  EXPECT_EQ(c.PendingInputError, 0);
+}
+
+TEST(ReadReal, LongTokenIsCutAt64AndTheRestIsTheNextToken) {
+  TextInput in(std::string(64, '1') + "222222");
+  ConversionContext& c = in.Context();
+  EXPECT_EQ(ReadReal(c, c.InText), std::stod(std::string(64, '1')));
+  EXPECT_EQ(ReadReal(c, c.InText), 222222);
+  EXPECT_EQ(c.PendingInputError, 0);
+}
+
+TEST(ReadInt, TokenLimitIs32) {
+  TextInput in(std::string(30, '0') + "12345");
+  ConversionContext& c = in.Context();
+  EXPECT_EQ(ReadInt(c, c.InText), 12);
+  EXPECT_EQ(ReadInt(c, c.InText), 345);
+}
+
+TEST(ReadLine, KeepsEightyCharactersAndPassesOverTheRest) {
+  TextInput in(std::string(100, 'a') + "\r\nsecond\r\n");
+  ConversionContext& c = in.Context();
+  ReadLine(c, c.InText);
+  EXPECT_EQ(c.Line.View(), std::string(80, 'a'));
+  ReadLine(c, c.InText);
+  EXPECT_EQ(c.Line.View(), "second");
+}
+
+TEST(ReadLine, LineEndRules) {
+  // A bare LF is an ordinary character; CR alone and CR LF each end a line.
+  TextInput in("a\nb\r\nc\rd");
+  ConversionContext& c = in.Context();
+  ReadLine(c, c.InText);
+  EXPECT_EQ(c.Line.View(), "a\nb");
+  ReadLine(c, c.InText);
+  EXPECT_EQ(c.Line.View(), "c");
+  ReadLine(c, c.InText);
+  EXPECT_EQ(c.Line.View(), "d");
+  EXPECT_TRUE(AtEof(c, c.InText));
+  ReadLine(c, c.InText);
+  EXPECT_EQ(c.Line.View(), "");
+}
+
+TEST(ReadWholeLine, HasNoLengthLimit) {
+  TextInput in(std::string(300, 'x') + "\r\ny");
+  ConversionContext& c = in.Context();
+  EXPECT_EQ(ReadWholeLine(c, c.InText).size(), 300u);
+  EXPECT_EQ(ReadWholeLine(c, c.InText), "y");
+}
+
+TEST(TextInput, Byte1AEndsTheFile) {
+  TextInput in("1 2\r\n\x1A" "3 4\r\n");
+  ConversionContext& c = in.Context();
+  EXPECT_EQ(ReadReal(c, c.InText), 1);
+  EXPECT_EQ(ReadReal(c, c.InText), 2);
+  EXPECT_TRUE(AtEnd(c, c.InText));
+  EXPECT_EQ(ReadReal(c, c.InText), 0);
+  EXPECT_TRUE(AtEof(c, c.InText));
+}
+
+TEST(TextInput, AtEndPassesOverControlCharactersOnly) {
+  TextInput in(" \t\r\n\x01 x");
+  ConversionContext& c = in.Context();
+  EXPECT_FALSE(AtEnd(c, c.InText));
+  EXPECT_EQ(NextChar(c, c.InText), 'x');
+  EXPECT_TRUE(AtEnd(c, c.InText));
+}
+
+TEST(TextInput, OpenTextAgainRereadsFromTheStart) {
+  TextInput in("first\r\nsecond\r\n");
+  ConversionContext& c = in.Context();
+  ReadLine(c, c.InText);
+  ReadLine(c, c.InText);
+  OpenText(c, c.InText);
+  ReadLine(c, c.InText);
+  EXPECT_EQ(c.Line.View(), "first");
+}
+
+TEST(LineFeedEnds, ReadsAsIfEveryLineFeedWereCrLf) {
+  TextInput in("a\nbb\r\ncc\n\nd");
+  ConversionContext& c = in.Context();
+  c.InText.SetLineFeedEnds(true);
+  std::vector<std::string> lines;
+  while (!AtEof(c, c.InText)) lines.push_back(ReadWholeLine(c, c.InText));
+  // The CR before a LF reads as an extra empty line, as in a converted copy.
+  EXPECT_EQ(lines, (std::vector<std::string>{"a", "bb", "", "cc", "", "d"}));
+}
+
+TEST(FileOperations, FailuresAndTheirMessages) {
+  test::TempDir dir;
+  test::ScriptedHost host;
+  ConversionContext c(host);
+  const struct {
+    std::function<void()> Operation;
+    int32_t Code;
+    const char* Message;
+  } cases[] = {
+      {[&] { OpenText(c, c.InText, dir.Path("missing.dat")); }, 2, "File not found"},
+      {[&] { OpenText(c, c.InText, dir.Path("no/such/folder.dat")); }, 3, "Invalid filename"},
+      {[&] { CreateText(c, c.OutBdy, dir.Path("nofolder/out.bdy")); }, 3, "Invalid filename"},
+      {[&] { OpenBinary(c, c.InShape, dir.Path("missing.shp")); }, 2, "File not found"},
+      {[&] { OpenText(c, c.InText, dir.Root().string()); }, 5, "File access denied"},
+      {[&] { CloseFile(c, c.InText); }, 103, "I/O error 103"},
+      {[&] { ReadLine(c, c.InText); }, 104, "I/O error 104"},
+      {[&] { WriteLine(c, c.OutBdy, "x"); }, 105, "I/O error 105"},
+      {[&] { char b[4]; ReadBytes(c, c.InShape, b, 4); }, 103, "I/O error 103"},
+  };
+  for (const auto& k : cases) {
+    k.Operation();
+    try {
+      CheckInput(c);
+      ADD_FAILURE() << "no error for " << k.Message;
+    } catch (const InputError& e) {
+      EXPECT_EQ(e.Code, k.Code);
+      EXPECT_STREQ(e.what(), k.Message);
+    }
+  }
+}
+
+TEST(FileOperations, CloseTwiceRecords103) {
+  TextInput in("x");
+  ConversionContext& c = in.Context();
+  CloseFile(c, c.InText);
+  CheckInput(c);
+  CloseFile(c, c.InText);
+  EXPECT_THROW(CheckInput(c), InputError);
+}
+
+TEST(FileOperations, ReadOnlyOutputIsAccessDenied) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may write anywhere";
+  test::TempDir dir;
+  const std::string path = dir.Write("locked.bdy", "");
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+  test::ScriptedHost host;
+  ConversionContext c(host);
+  CreateText(c, c.OutBdy, path);
+  EXPECT_EQ(c.PendingInputError, kFileAccessDenied);
+}
+
+TEST(FileOperations, FullDeviceFailsOnClose) {
+  test::ScriptedHost host;
+  ConversionContext c(host);
+  CreateText(c, c.OutBdy, "/dev/full");
+  CheckInput(c);
+  WriteLine(c, c.OutBdy, "a line");
+  CheckInput(c);  // still buffered
+  CloseFile(c, c.OutBdy);
+  try {
+    CheckInput(c);
+    FAIL() << "a full device must not pass as written";
+  } catch (const InputError& e) {
+    EXPECT_EQ(std::string(e.what()), "I/O error " + std::to_string(ENOSPC));
+  }
+}
+
+TEST(BinaryInput, ReadBytesBeyondTheEnd) {
+  test::TempDir dir;
+  test::ScriptedHost host;
+  ConversionContext c(host);
+  OpenBinary(c, c.InShape, dir.Write("five.shp", "12345"));
+  CheckInput(c);
+  char buf[8];
+  EXPECT_FALSE(AtEof(c, c.InShape));
+  ReadBytes(c, c.InShape, buf, 8);
+  try {
+    CheckInput(c);
+    FAIL();
+  } catch (const InputError& e) {
+    EXPECT_STREQ(e.what(), "Read beyond end of file");
+  }
+  EXPECT_TRUE(AtEof(c, c.InShape));
+}
+
+}  // namespace
+}  // namespace tessaline
