@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+#include <locale.h>
+#include <unistd.h>
+
+#include <ctime>
+
+#include "engine/lineends.h"
+#include "engine/util.h"
+#include "engine/writer.h"
+#include "support/fixture.h"
+
+namespace tessaline {
+namespace {
+
+TEST(Trim, BlanksOnlyAndLTrimKeepsOneCharacter) {
+  EXPECT_EQ(RTrim("  ab  "), "  ab");
+  EXPECT_EQ(LTrim("  ab  "), "ab  ");
+  EXPECT_EQ(LTrim("   "), " ");
+  EXPECT_EQ(RTrim("   "), "");
+  EXPECT_EQ(RTrim(""), "");
+  EXPECT_EQ(LTrim(""), "");
+  EXPECT_EQ(LTrim("\tx"), "\tx");
+}
+
+TEST(SplitFirstWord, Cases) {
+  const struct {
+    const char* Source;
+    const char* First;
+    const char* Rest;
+  } cases[] = {
+      {"  PLINE MULTIPLE 2  ", "PLINE", "MULTIPLE 2"},
+      {"REGION", "REGION", ""},
+      {"A\tB C", "A\tB", "C"},
+      {"a   b   c", "a", "b   c"},
+      {"", "", ""},
+      {"    ", "", ""},
+  };
+  for (const auto& k : cases) {
+    ShortText first, rest;
+    SplitFirstWord(k.Source, first, rest);
+    EXPECT_EQ(first.View(), k.First) << k.Source;
+    EXPECT_EQ(rest.View(), k.Rest) << k.Source;
+  }
+}
+
+TEST(SplitFirstWord, SourceMayBeAnOutputAndIsCutTo80) {
+  ShortText first, rest(std::string(90, 'x'));
+  SplitFirstWord(rest, first, rest);
+  EXPECT_EQ(first.size(), 80u);
+  ShortText word2("ONE TWO THREE");
+  ShortText word1;
+  SplitFirstWord(word2, word1, word2);
+  EXPECT_EQ(word1.View(), "ONE");
+  EXPECT_EQ(word2.View(), "TWO THREE");
+}
+
+// Reads what InText gives after NormaliseLineEnds.
+struct Normalised {
+  std::vector<std::string> Lines;
+  std::string Temp;
+  std::vector<std::pair<int, std::string>> Status;
+};
+
+Normalised Normalise(const std::string& bytes) {
+  test::TempDir dir;
+  test::ScriptedHost host;
+  ConversionContext c(host, dir.Root().string());
+  OpenText(c, c.InText, dir.Write("in.dat", bytes));
+  NormaliseLineEnds(c);
+  Normalised n;
+  while (!AtEof(c, c.InText)) n.Lines.push_back(ReadWholeLine(c, c.InText));
+  CloseFile(c, c.InText);
+  n.Temp = test::ReadFile(dir.Path("TEMP.$$$"));
+  n.Status = host.Lines;
+  return n;
+}
+
+TEST(NormaliseLineEnds, DecidesOnTheFirstLineEnd) {
+  using Lines = std::vector<std::string>;
+  const auto crlf = Normalise("a b\r\nc\r\n");
+  EXPECT_EQ(crlf.Lines, (Lines{"a b", "c"}));
+  EXPECT_EQ(crlf.Temp, "");
+  EXPECT_TRUE(crlf.Status.empty());
+
+  const auto lf = Normalise("a b\nc\n");
+  EXPECT_EQ(lf.Lines, (Lines{"a b", "c"}));
+  EXPECT_EQ(lf.Temp, "a b\r\nc\r\n");
+  ASSERT_EQ(lf.Status.size(), 1u);
+  EXPECT_EQ(lf.Status[0], (std::pair<int, std::string>{2, "Creating temporary file... Please wait"}));
+
+  // Later bare LFs after a first CR LF run together into one line.
+  EXPECT_EQ(Normalise("a\r\nb\nc\n").Lines, (Lines{"a", "b\nc\n"}));
+  // A CR LF after bare LFs becomes CR CR LF: an extra empty line.
+  EXPECT_EQ(Normalise("a\nb\r\nc").Lines, (Lines{"a", "b", "", "c"}));
+  EXPECT_EQ(Normalise("no line end").Temp, "");
+  EXPECT_EQ(Normalise("").Lines, Lines{});
+  EXPECT_EQ(Normalise("a\nb\x1A" "c\n").Temp, "a\r\nb");
+}
+
+TEST(NormaliseLineEnds, UnwritableFolderEndsWithAccessDenied) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may write anywhere";
+  test::TempDir dir;
+  test::ScriptedHost host;
+  std::filesystem::create_directory(dir.Path("ro"));
+  std::filesystem::permissions(dir.Path("ro"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  ConversionContext c(host, dir.Path("ro"));
+  OpenText(c, c.InText, dir.Write("in.dat", "1 2\n"));
+  EXPECT_THROW(NormaliseLineEnds(c), InputError);
+}
+
+// The writer, on an output file in a fresh folder.
+class WriterTest : public ::testing::Test {
+ protected:
+  WriterTest() : c(host) {
+    CreateText(c, c.OutBdy, dir.Path("out.bdy"));
+    c.XMin = c.YMin = 1e30;
+    c.XMax = c.YMax = -1e30;
+  }
+  std::vector<std::string> Lines() {
+    CloseFile(c, c.OutBdy);
+    const std::string text = test::ReadFile(dir.Path("out.bdy"));
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < text.size();) {
+      const std::size_t end = text.find("\r\n", start);
+      lines.push_back(text.substr(start, end - start));
+      start = end + 2;
+    }
+    return lines;
+  }
+  test::TempDir dir;
+  test::ScriptedHost host;
+  ConversionContext c;
+};
+
+TEST_F(WriterTest, PointLines) {
+  c.LatLong = true;
+  WritePoint(c, 51.5, -0.12);
+  WritePoint(c, -0.000001, 0);
+  WritePoint(c, 0.015625, 12345678.5);
+  c.LatLong = false;
+  WritePoint(c, 180000, 530000);
+  WritePoint(c, -1, 1e40);
+  const auto lines = Lines();
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0], "51.50000+-0.12000");
+  EXPECT_EQ(lines[1], "-0.00000+0.00000");
+  EXPECT_EQ(lines[2], "0.01563+12345678.50000");
+  EXPECT_EQ(lines[3], "530.00000,180.00000");
+  EXPECT_EQ(lines[4], "10000000000000000719354278919532445696.00000,-0.00100");
+  EXPECT_EQ(c.Word1.View(), "    -0.00100");
+}
+
+TEST_F(WriterTest, ExtentsUseStrictIndependentComparisons) {
+  WritePoint(c, 2, 1);
+  WritePoint(c, -4, 3);
+  EXPECT_EQ(c.XMin, 1);
+  EXPECT_EQ(c.XMax, 3);
+  EXPECT_EQ(c.YMin, -4);
+  EXPECT_EQ(c.YMax, 2);
+}
+
+TEST_F(WriterTest, ThinningKeepsPointsAtLeastMinDistanceAwayInEitherCoordinate) {
+  c.LatLong = true;
+  c.Thinning = true;
+  c.MinDistance = 0.5;
+  c.SegmentStart = true;
+  OfferPoint(c, 10, 20);         // first of a segment: always
+  OfferPoint(c, 10.25, 20.75);   // x differs by 0.75
+  OfferPoint(c, 10.25, 20.5);    // both closer than 0.5 to (10.25, 20.75)
+  OfferPoint(c, 10.75, 20.75);   // exactly 0.5 in y: kept
+  c.LastY = 10.8;
+  c.LastX = 20.8;
+  OfferPoint(c, 10.8, 20.8);     // dropped
+  EndSegment(c);                 // the last point read closes the segment
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"10.00000+20.00000", "10.25000+20.75000", "10.75000+20.75000",
+                                               "10.80000+20.80000", "-1"}));
+}
+
+TEST_F(WriterTest, EndSegmentWithoutThinningWritesOnlyTheEnd) {
+  c.LastX = c.LastY = 5;
+  EndSegment(c);
+  EXPECT_EQ(Lines(), std::vector<std::string>{"-1"});
+}
+
+TEST_F(WriterTest, HeaderBlock) {
+  WriteHeader(c, "/data/ROADS.DAT");
+  const auto lines = Lines();
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0], std::string("{ TESSALINE Version 6.2a (") + MakerWebAddress() + ") }");
+  EXPECT_EQ(lines[1], "{ Utility program for conversion of digital map files to Quorvel BDY format }");
+  EXPECT_EQ(lines[2], "{ Input filename for conversion: /data/ROADS.DAT }");
+  EXPECT_EQ(lines[3], "{ Output BDY file creation date: " + TodayString() + " }");
+  EXPECT_EQ(lines[4], "{ Output co-ordinate format: Latitude+Longitude degrees OR Easting,Northing kilometres }");
+}
+
+TEST(TodayString, DayMonthYearWithTheLocaleSeparator) {
+  const char* saved = std::getenv("LC_ALL");
+  const std::string savedValue = saved ? saved : "";
+  setenv("LC_ALL", "C", 1);
+  const std::string today = TodayString();
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  EXPECT_EQ(today, std::to_string(local.tm_mday) + "/" + std::to_string(local.tm_mon + 1) + "/" +
+                       std::to_string(local.tm_year + 1900));
+  if (newlocale(LC_TIME_MASK, "de_DE.UTF-8", static_cast<locale_t>(0)) != static_cast<locale_t>(0)) {
+    setenv("LC_ALL", "de_DE.UTF-8", 1);
+    EXPECT_EQ(DateSeparator(), '.');
+  }
+  if (saved)
+    setenv("LC_ALL", savedValue.c_str(), 1);
+  else
+    unsetenv("LC_ALL");
+}
+
+}  // namespace
+}  // namespace tessaline
