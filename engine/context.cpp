@@ -170,7 +170,7 @@ bool TextFile::SkipBlanks() {
   }
 }
 
-std::size_t TextFile::TakeToken(char* out, std::size_t max) {
+std::string_view TextFile::TakeTokenAcrossFill(char* out, std::size_t max) {
   std::size_t n = 0;
   while (n < max) {
     if (pos_ == end_ && !Fill()) break;
@@ -179,7 +179,7 @@ std::size_t TextFile::TakeToken(char* out, std::size_t max) {
     out[n++] = ch;
     ++pos_;
   }
-  return n;
+  return {out, n};
 }
 
 namespace {
@@ -298,8 +298,10 @@ void OpenText(ConversionContext& c, TextFile& f) {
     c.Fail(kFileNotFound);
     return;
   }
+  // Read again the same way: a file read with line-feed ends stays so.
   const std::string name = f.name_;
-  f.OpenFor(name, TextFile::Mode::Read);
+  const bool lineFeedEnds = f.lineFeedEnds_;
+  if (f.OpenFor(name, TextFile::Mode::Read)) f.lineFeedEnds_ = lineFeedEnds;
 }
 
 void CreateText(ConversionContext&, TextFile& f, const std::string& name) {
@@ -403,9 +405,8 @@ double ReadReal(ConversionContext& c, TextFile& f) {
     return 0;
   }
   if (!f.SkipBlanks()) return 0;
-  char token[64];
-  const std::size_t n = f.TakeToken(token, sizeof token);
-  const RealResult r = ParseReal(std::string_view(token, n));
+  char scratch[64];
+  const RealResult r = ParseReal(f.TakeToken(scratch, sizeof scratch));
   if (r.Code != 0) c.Fail(kInvalidNumeric);
   return r.Value;
 }
@@ -416,9 +417,8 @@ int32_t ReadInt(ConversionContext& c, TextFile& f) {
     return 0;
   }
   if (!f.SkipBlanks()) return 0;
-  char token[32];
-  const std::size_t n = f.TakeToken(token, sizeof token);
-  const IntResult r = ParseInt(std::string_view(token, n));
+  char scratch[32];
+  const IntResult r = ParseInt(f.TakeToken(scratch, sizeof scratch));
   if (r.Code != 0) c.Fail(kInvalidNumeric);
   return r.Value;
 }

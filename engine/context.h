@@ -4,6 +4,7 @@
 // context and carries on; CheckInput raises it.
 #include <cstdint>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -54,6 +55,14 @@ class ShortText {
     std::memmove(data_, s.data(), size_);
   }
   void Assign(const char* p, std::size_t n) { Assign(std::string_view(p, n)); }
+  // text padded on the left with blanks to width, as fixed formatting gives it.
+  void AssignPadded(const char* text, std::size_t n, std::size_t width) {
+    const std::size_t pad = n < width ? width - n : 0;
+    const std::size_t take = std::min(n, Capacity - pad);
+    std::memset(data_, ' ', pad);
+    std::memcpy(data_ + pad, text, take);
+    size_ = static_cast<uint8_t>(pad + take);
+  }
   std::string_view View() const { return {data_, size_}; }
   operator std::string_view() const { return View(); }  // NOLINT
   std::string Str() const { return std::string(View()); }
@@ -95,8 +104,19 @@ class TextFile {
   }
   // Passes over characters of code 32 or below; false at the end of the file.
   bool SkipBlanks();
-  // Takes up to max characters of code above 32; returns how many.
-  std::size_t TakeToken(char* out, std::size_t max);
+  // Takes up to max characters of code above 32. The token is returned in
+  // place when it lies whole in the buffer, else copied into scratch.
+  std::string_view TakeToken(char* scratch, std::size_t max) {
+    const char* start = buf_.get() + pos_;
+    const std::size_t limit = std::min(max, end_ - pos_);
+    std::size_t n = 0;
+    while (n < limit && static_cast<unsigned char>(start[n]) > 32) ++n;
+    if (n < limit || n == max) {
+      pos_ += n;
+      return {start, n};
+    }
+    return TakeTokenAcrossFill(scratch, max);
+  }
   // Takes the characters up to (not including) the next CR or the end; keeps
   // the first keep of them in out and returns how many it kept.
   std::size_t TakeLineBody(char* out, std::size_t keep);
@@ -131,6 +151,7 @@ class TextFile {
   enum class Mode { Closed, Read, Write };
   bool Fill();
   bool Flush();
+  std::string_view TakeTokenAcrossFill(char* scratch, std::size_t max);
   void PutSlow(std::string_view text);
   bool OpenFor(const std::string& name, Mode mode);
   bool Close();

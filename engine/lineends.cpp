@@ -24,36 +24,19 @@ bool FirstLineEndIsBareLineFeed(ConversionContext& c, TextFile& f) {
 }
 
 void NormaliseLineEnds(ConversionContext& c) {
-  const std::string tempName = TempFilePath(c);
-  CreateText(c, c.TempText, tempName);
+  // "TEMP.$$$" is still made at every call, so an unwritable folder fails
+  // here as it always has; but instead of copying the whole input into it
+  // with CR LF ends, the input is read with line-feed ends, which gives the
+  // readers exactly the lines and tokens the copy would, at half the I/O.
+  CreateText(c, c.TempText, TempFilePath(c));
   CheckInput(c);
-
-  if (FirstLineEndIsBareLineFeed(c, c.InText)) {
+  const bool bareLineFeeds = FirstLineEndIsBareLineFeed(c, c.InText);
+  if (bareLineFeeds) {
     c.Ui.SetLine(2, "Creating temporary file... Please wait");
-    TextFile& in = c.InText;
-    TextFile& out = c.TempText;
-    while (!AtEof(c, in)) {
-      CheckInput(c);
-      const int next = NextChar(c, in);
-      CheckInput(c);
-      const char one = static_cast<char>(next);
-      if (next == '\n')
-        WriteText(c, out, "\r\n");
-      else
-        WriteText(c, out, std::string_view(&one, 1));
-      CheckInput(c);
-    }
-    CheckInput(c);
-    CloseFile(c, c.InText);
-    CheckInput(c);
-    CloseFile(c, c.TempText);
-    CheckInput(c);
-    OpenText(c, c.InText, tempName);
-    CheckInput(c);
-  } else {
-    CloseFile(c, c.TempText);
-    CheckInput(c);
+    c.InText.SetLineFeedEnds(true);
   }
+  CloseFile(c, c.TempText);
+  CheckInput(c);
 }
 
 }  // namespace tessaline

@@ -8,8 +8,8 @@ constexpr const char* kTempFileName = "TEMP.$$$";
 // Full path of "TEMP.$$$" for this context.
 std::string TempFilePath(const ConversionContext& c);
 
-// When the input's first line end is a bare line feed, rewrites the input into
-// "TEMP.$$$" with CR LF line ends and makes InText read that copy.
+// When the input's first line end is a bare line feed, InText reads every
+// line feed as a CR LF from then on. Makes (or empties) "TEMP.$$$".
 void NormaliseLineEnds(ConversionContext& c);
 
 // True when the first line end of f is a line feed without a carriage return

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 
 namespace tessaline {
 
@@ -20,6 +21,37 @@ int HexValue(char c) {
 }
 
 int32_t Position(std::size_t index) { return static_cast<int32_t>(index + 1); }
+
+// Correctly rounded value of an unsigned number text whose syntax is checked.
+double SlowParse(std::string_view number, std::size_t mantissaLength) {
+  double value = 0;
+  auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), value,
+                                   std::chars_format::general);
+  if (ec == std::errc::result_out_of_range) {
+    // Exponent beyond the range of a double: the nearest limit.
+    const bool negativeExponent = mantissaLength + 1 < number.size() && number[mantissaLength + 1] == '-';
+    return negativeExponent ? 0.0 : std::numeric_limits<double>::infinity();
+  }
+  if (ec != std::errc() || ptr != number.data() + number.size()) {
+    // Forms such as "5." that a library may refuse: spell them out with a 0.
+    std::string patched;
+    for (std::size_t j = 0; j < number.size(); ++j) {
+      patched += number[j];
+      if (number[j] == '.' && (j + 1 == number.size() || !IsDigit(number[j + 1]))) patched += '0';
+    }
+    auto res = std::from_chars(patched.data(), patched.data() + patched.size(), value,
+                               std::chars_format::general);
+    if (res.ec == std::errc::result_out_of_range) return 0;
+  }
+  return value;
+}
+
+}  // namespace
+
+namespace {
+
+constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 }  // namespace
 
@@ -43,16 +75,33 @@ RealResult ParseReal(std::string_view text) {
     }
   }
   const std::size_t numberStart = i;
-  std::size_t mantissaDigits = 0;
-  while (i < n && IsDigit(text[i])) ++i, ++mantissaDigits;
+  // While checking the syntax, gather the digits and the power of ten they
+  // are scaled by; more than 19 digits cannot be held and take the slow road.
+  uint64_t digits = 0;
+  int digitCount = 0;
+  int scale = 0;
+  while (i < n && IsDigit(text[i])) {
+    digits = digits * 10 + static_cast<uint64_t>(text[i] - '0');
+    ++digitCount;
+    ++i;
+  }
   if (i < n && text[i] == '.') {
     ++i;
-    while (i < n && IsDigit(text[i])) ++i, ++mantissaDigits;
+    const std::size_t fractionStart = i;
+    while (i < n && IsDigit(text[i])) {
+      digits = digits * 10 + static_cast<uint64_t>(text[i] - '0');
+      ++i;
+    }
+    scale = -static_cast<int>(i - fractionStart);
+    digitCount -= scale;
   }
+  const bool anyDigit = digitCount > 0;
   const std::size_t mantissaEnd = i;
+  int exponent = 0;
   if (i < n && (text[i] == 'e' || text[i] == 'E')) {
     ++i;
-    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+    bool negativeExponent = false;
+    if (i < n && (text[i] == '+' || text[i] == '-')) negativeExponent = text[i++] == '-';
     if (i == n) {
       r.Code = Position(n);
       return r;
@@ -61,40 +110,29 @@ RealResult ParseReal(std::string_view text) {
       r.Code = Position(i);
       return r;
     }
-    while (i < n && IsDigit(text[i])) ++i;
+    while (i < n && IsDigit(text[i])) {
+      if (exponent < 100000) exponent = exponent * 10 + (text[i] - '0');
+      ++i;
+    }
+    if (negativeExponent) exponent = -exponent;
   }
   if (i != n) {
     r.Code = Position(i);
     return r;
   }
-  if (mantissaDigits == 0) {
+  if (!anyDigit) {
     // "." or "e5": a number by the syntax, worth nothing.
     r.Value = negative ? -0.0 : 0.0;
     return r;
   }
-  // from_chars wants digits before an exponent and takes no '+'; the syntax is
-  // already checked, so only the leading sign is ours to apply.
-  const char* first = text.data() + numberStart;
-  const char* last = text.data() + n;
   double value = 0;
-  char patched[80];
-  auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::general);
-  if (ec == std::errc::result_out_of_range) {
-    // Exponent beyond the range of a double: the nearest limit.
-    const bool negativeExponent = mantissaEnd + 1 < n && text[mantissaEnd + 1] == '-';
-    value = negativeExponent ? 0.0 : std::numeric_limits<double>::infinity();
-  } else if (ec != std::errc() || ptr != last) {
-    // Forms such as "5." that a library may refuse: spell them out with a 0.
-    const std::size_t len = n - numberStart;
-    if (len + 2 < sizeof patched) {
-      std::size_t k = 0;
-      for (std::size_t j = numberStart; j < n; ++j) {
-        patched[k++] = text[j];
-        if (text[j] == '.' && (j + 1 == n || !IsDigit(text[j + 1]))) patched[k++] = '0';
-      }
-      auto res = std::from_chars(patched, patched + k, value, std::chars_format::general);
-      if (res.ec == std::errc::result_out_of_range) value = 0;
-    }
+  const int power = scale + exponent;
+  if (digitCount <= 19 && digits <= (1ULL << 53) && power >= -22 && power <= 22) {
+    // Both operands are exact, so one IEEE operation rounds correctly.
+    const double d = static_cast<double>(digits);
+    value = power < 0 ? d / kExactPow10[-power] : d * kExactPow10[power];
+  } else {
+    value = SlowParse(text.substr(numberStart, n - numberStart), mantissaEnd - numberStart);
   }
   r.Value = negative ? -value : value;
   return r;
@@ -184,7 +222,30 @@ constexpr uint64_t kPow10[] = {1ULL,
                                1000000000000000ULL};
 constexpr int kMaxExactDecimals = 15;
 
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 // Digits of v, most significant first; returns the count.
+std::size_t WriteUnsigned(uint64_t v, char* out) {
+  if (v < 10) {
+    out[0] = static_cast<char>('0' + v);
+    return 1;
+  }
+  if (v < 100) {
+    std::memcpy(out, kDigitPairs + 2 * v, 2);
+    return 2;
+  }
+  if (v < 1000) {
+    out[0] = static_cast<char>('0' + v / 100);
+    std::memcpy(out + 1, kDigitPairs + 2 * (v % 100), 2);
+    return 3;
+  }
+  const auto r = std::to_chars(out, out + 24, v);
+  return static_cast<std::size_t>(r.ptr - out);
+}
+
 std::size_t WriteUnsigned(unsigned __int128 v, char* out) {
   char tmp[48];
   std::size_t k = 0;
@@ -232,11 +293,31 @@ std::size_t FormatMagnitude(double magnitude, int decimals, char* out) {
     const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
     if (remainder >= half) ++units;
   }
-  const unsigned __int128 divisor = kPow10[decimals];
-  std::size_t k = WriteUnsigned(units / divisor, out);
+  const uint64_t divisor = kPow10[decimals];
+  uint64_t fraction;
+  std::size_t k;
+  if (decimals == 5 && (units >> 64) == 0) {
+    // The case every point line takes: constant divisors, two digits a step.
+    const uint64_t small = static_cast<uint64_t>(units);
+    k = WriteUnsigned(small / 100000, out);
+    uint32_t f = static_cast<uint32_t>(small % 100000);
+    out[k] = '.';
+    out[k + 5] = static_cast<char>('0' + f % 10);
+    f /= 10;
+    std::memcpy(out + k + 3, kDigitPairs + 2 * (f % 100), 2);
+    std::memcpy(out + k + 1, kDigitPairs + 2 * (f / 100), 2);
+    return k + 6;
+  }
+  if ((units >> 64) == 0) {
+    const uint64_t small = static_cast<uint64_t>(units);
+    k = WriteUnsigned(small / divisor, out);
+    fraction = small % divisor;
+  } else {
+    k = WriteUnsigned(units / divisor, out);
+    fraction = static_cast<uint64_t>(units % divisor);
+  }
   if (decimals > 0) {
     out[k++] = '.';
-    uint64_t fraction = static_cast<uint64_t>(units % divisor);
     for (int d = decimals - 1; d >= 0; --d) {
       out[k + static_cast<std::size_t>(d)] = static_cast<char>('0' + fraction % 10);
       fraction /= 10;
@@ -248,13 +329,17 @@ std::size_t FormatMagnitude(double magnitude, int decimals, char* out) {
 
 }  // namespace
 
-std::size_t FormatFixed(double value, int width, int decimals, char* out) {
+std::size_t FormatFixedUnpadded(double value, int decimals, char* out) {
   if (decimals < 0) decimals = 0;
   if (decimals > 20) decimals = 20;
-  char body[FormatFixedCapacity];
   std::size_t k = 0;
-  if (std::signbit(value)) body[k++] = '-';
-  k += FormatMagnitude(std::fabs(value), decimals, body + k);
+  if (std::signbit(value)) out[k++] = '-';
+  return k + FormatMagnitude(std::fabs(value), decimals, out + k);
+}
+
+std::size_t FormatFixed(double value, int width, int decimals, char* out) {
+  char body[FormatFixedCapacity];
+  const std::size_t k = FormatFixedUnpadded(value, decimals, body);
   std::size_t pad = 0;
   if (width > 0 && static_cast<std::size_t>(width) > k) pad = static_cast<std::size_t>(width) - k;
   if (pad + k > FormatFixedCapacity) pad = FormatFixedCapacity - k;

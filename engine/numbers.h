@@ -28,5 +28,7 @@ IntResult ParseInt(std::string_view text);
 constexpr std::size_t FormatFixedCapacity = 400;
 std::size_t FormatFixed(double value, int width, int decimals, char* out);
 std::string FormatFixed(double value, int width, int decimals);
+// The same text without the padding.
+std::size_t FormatFixedUnpadded(double value, int decimals, char* out);
 
 }  // namespace tessaline

@@ -63,48 +63,35 @@ void WriteHeader(ConversionContext& c, std::string_view inputName) {
   }
 }
 
-namespace {
-
-std::string_view WithoutLeadingBlanks(const char* text, std::size_t n) {
-  std::size_t i = 0;
-  while (i < n && text[i] == ' ') ++i;
-  return {text + i, n - i};
-}
-
-}  // namespace
-
 void WritePoint(ConversionContext& c, double y, double x) {
   if (x < c.XMin) c.XMin = x;
   if (x > c.XMax) c.XMax = x;
   if (y < c.YMin) c.YMin = y;
   if (y > c.YMax) c.YMax = y;
 
-  char first[FormatFixedCapacity];
-  char second[FormatFixedCapacity];
-  std::size_t n1, n2;
-  char joint;
+  char yText[FormatFixedCapacity];
+  char xText[FormatFixedCapacity];
+  std::size_t yLength, xLength, width;
   if (c.LatLong) {
-    n1 = FormatFixed(y, 10, 5, first);
-    n2 = FormatFixed(x, 10, 5, second);
-    joint = '+';
+    yLength = FormatFixedUnpadded(y, 5, yText);
+    xLength = FormatFixedUnpadded(x, 5, xText);
+    width = 10;
   } else {
-    n1 = FormatFixed(y / 1000, 12, 5, first);
-    n2 = FormatFixed(x / 1000, 12, 5, second);
-    joint = ',';
+    yLength = FormatFixedUnpadded(y / 1000, 5, yText);
+    xLength = FormatFixedUnpadded(x / 1000, 5, xText);
+    width = 12;
   }
-  c.Word1.Assign(first, n1);
-  c.Word2.Assign(second, n2);
-  // The line takes the numbers whole, even past the 80 that the work strings keep.
-  const std::string_view yText = WithoutLeadingBlanks(first, n1);
-  const std::string_view xText = WithoutLeadingBlanks(second, n2);
-  const std::string_view lead = c.LatLong ? yText : xText;
-  const std::string_view tail = c.LatLong ? xText : yText;
+  c.Word1.AssignPadded(yText, yLength, width);
+  c.Word2.AssignPadded(xText, xLength, width);
 
+  // The line takes the numbers whole, even past the 80 that the work strings keep.
+  const std::string_view lead = c.LatLong ? std::string_view(yText, yLength) : std::string_view(xText, xLength);
+  const std::string_view tail = c.LatLong ? std::string_view(xText, xLength) : std::string_view(yText, yLength);
   if (!c.OutBdy.IsWriting()) {
     c.Fail(kNotOpenForOutput);
   } else if (char* out = c.OutBdy.Reserve(lead.size() + tail.size() + 3)) {
     std::memcpy(out, lead.data(), lead.size());
-    out[lead.size()] = joint;
+    out[lead.size()] = c.LatLong ? '+' : ',';
     std::memcpy(out + lead.size() + 1, tail.data(), tail.size());
     std::size_t n = lead.size() + 1 + tail.size();
     out[n++] = '\r';

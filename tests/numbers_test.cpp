@@ -2,7 +2,10 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <random>
+#include <string>
 
 #include "engine/numbers.h"
 
@@ -40,6 +43,27 @@ TEST(ParseReal, RoundsCorrectlyToDouble) {
   const char* texts[] = {"0.1", "2.2250738585072011e-308", "9007199254740993", "1.7976931348623157e308",
                          "123456.789012345678901234567890", "0.000001", "-33.90000", "151.30000"};
   for (const char* t : texts) EXPECT_EQ(ParseReal(t).Value, std::strtod(t, nullptr)) << t;
+}
+
+TEST(ParseReal, AgreesWithStrtodOnGeneratedTexts) {
+  // Shapes that real files hold: short and long fractions, exponents, zeros.
+  std::mt19937_64 random(7);
+  for (int n = 0; n < 200000; ++n) {
+    std::string t;
+    if (random() % 4 == 0) t += '-';
+    const int whole = static_cast<int>(random() % 12);
+    for (int k = 0; k < whole; ++k) t += static_cast<char>('0' + random() % 10);
+    t += '.';
+    const int fraction = static_cast<int>(random() % 22);
+    for (int k = 0; k < fraction; ++k) t += static_cast<char>('0' + random() % 10);
+    if (random() % 5 == 0) {
+      t += 'e';
+      t += std::to_string(static_cast<int>(random() % 80) - 40);
+    }
+    const RealResult r = ParseReal(t);
+    ASSERT_EQ(r.Code, 0) << t;
+    ASSERT_EQ(r.Value, std::strtod(t.c_str(), nullptr)) << t;
+  }
 }
 
 TEST(ParseReal, ExponentBeyondRangeGivesTheLimit) {
@@ -115,6 +139,22 @@ TEST(FormatFixed, RoundsHalvesAwayFromZeroOnTheExactValue) {
   for (const FixedCase& c : cases) EXPECT_EQ(FormatFixed(c.Value, c.Width, 5), c.Text) << c.Value;
   EXPECT_EQ(FormatFixed(2.5, 4, 0), "   3");
   EXPECT_EQ(FormatFixed(-2.5, 0, 0), "-3");
+}
+
+TEST(FormatFixed, AgreesWithPrintfAwayFromExactHalves) {
+  // printf rounds the exact binary value too, but halves to even; random
+  // doubles are almost never exact halves, and those are skipped.
+  std::mt19937_64 random(11);
+  std::uniform_real_distribution<double> unit(-1, 1);
+  char expected[512];
+  for (int n = 0; n < 300000; ++n) {
+    const double v = unit(random) * std::pow(10.0, static_cast<int>(random() % 24) - 8);
+    std::snprintf(expected, sizeof expected, "%.40f", v);
+    const std::string exact = expected;
+    if (exact.substr(exact.find('.') + 6) == "5" + std::string(34, '0')) continue;  // an exact half
+    std::snprintf(expected, sizeof expected, "%.5f", v);
+    ASSERT_EQ(FormatFixed(v, 0, 5), expected) << v;
+  }
 }
 
 TEST(FormatFixed, RoundTripsThroughParseReal) {

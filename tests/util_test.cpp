@@ -69,6 +69,11 @@ Normalised Normalise(const std::string& bytes) {
   NormaliseLineEnds(c);
   Normalised n;
   while (!AtEof(c, c.InText)) n.Lines.push_back(ReadWholeLine(c, c.InText));
+  // A second pass reads the same lines.
+  OpenText(c, c.InText);
+  std::vector<std::string> again;
+  while (!AtEof(c, c.InText)) again.push_back(ReadWholeLine(c, c.InText));
+  EXPECT_EQ(again, n.Lines);
   CloseFile(c, c.InText);
   n.Temp = test::ReadFile(dir.Path("TEMP.$$$"));
   n.Status = host.Lines;
@@ -84,7 +89,7 @@ TEST(NormaliseLineEnds, DecidesOnTheFirstLineEnd) {
 
   const auto lf = Normalise("a b\nc\n");
   EXPECT_EQ(lf.Lines, (Lines{"a b", "c"}));
-  EXPECT_EQ(lf.Temp, "a b\r\nc\r\n");
+  EXPECT_EQ(lf.Temp, "");
   ASSERT_EQ(lf.Status.size(), 1u);
   EXPECT_EQ(lf.Status[0], (std::pair<int, std::string>{2, "Creating temporary file... Please wait"}));
 
@@ -94,7 +99,7 @@ TEST(NormaliseLineEnds, DecidesOnTheFirstLineEnd) {
   EXPECT_EQ(Normalise("a\nb\r\nc").Lines, (Lines{"a", "b", "", "c"}));
   EXPECT_EQ(Normalise("no line end").Temp, "");
   EXPECT_EQ(Normalise("").Lines, Lines{});
-  EXPECT_EQ(Normalise("a\nb\x1A" "c\n").Temp, "a\r\nb");
+  EXPECT_EQ(Normalise("a\nb\x1A" "c\n").Lines, (Lines{"a", "b"}));
 }
 
 TEST(NormaliseLineEnds, UnwritableFolderEndsWithAccessDenied) {
