@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <thread>
+
+#include "support/fixture.h"
+
+namespace tessaline {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct Result {
+  int Exit;
+  std::string Out;
+  std::string Err;
+};
+
+// Runs tessaline-convert in dir with stdin from /dev/null (no terminal).
+Result RunCli(const test::TempDir& dir, const std::string& args) {
+  const std::string command = "cd '" + dir.Root().string() + "' && '" TESSALINE_CONVERT "' " + args +
+                              " </dev/null >'" + dir.Path(".out") + "' 2>'" + dir.Path(".err") + "'";
+  const int status = std::system(command.c_str());
+  return {WEXITSTATUS(status), test::ReadFile(dir.Path(".out")), test::ReadFile(dir.Path(".err"))};
+}
+
+const char* const kReport =
+    "Procedure completed.\n"
+    "Co-ordinates have been written as LATITUDE+LONGITUDE.\n"
+    "SW corner=  2.00000N + 1.00000E\n"
+    "NE corner=  4.00000N + 3.00000E\n";
+
+TEST(Cli, ConvertsBesideTheInputAndPrintsTheReport) {
+  test::TempDir dir;
+  dir.Write("ROADS.DAT", "1 2\r\n3 4\r\n");
+  const Result r = RunCli(dir, "ROADS.DAT");
+  EXPECT_EQ(r.Exit, 0) << r.Err;
+  EXPECT_EQ(r.Out, kReport);
+  EXPECT_EQ(r.Err, "");
+  EXPECT_EQ(test::Body(dir.Path("ROADS.bdy")), (Lines{"2.00000+1.00000", "4.00000+3.00000", "-1"}));
+  // The header names the input by its full path.
+  EXPECT_EQ(test::Header(dir.Path("ROADS.bdy"))[2], "{ Input filename for conversion: " + dir.Path("ROADS.DAT") + " }");
+  // Nothing is left behind in the working folder.
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("TEMP.$$$")));
+}
+
+TEST(Cli, OutputOptionForOneAndForSeveralInputs) {
+  test::TempDir dir;
+  dir.Write("a.dat", "1 2\r\n");
+  dir.Write("b.dat", "3 4\r\n");
+  std::filesystem::create_directory(dir.Path("out"));
+  EXPECT_EQ(RunCli(dir, "-o named.txt a.dat").Exit, 0);
+  EXPECT_TRUE(std::filesystem::exists(dir.Path("named.txt")));
+  EXPECT_EQ(RunCli(dir, "-o out a.dat").Exit, 0);
+  EXPECT_TRUE(std::filesystem::exists(dir.Path("out/a.bdy")));
+  EXPECT_EQ(RunCli(dir, "-f -o out a.dat b.dat").Exit, 0);
+  EXPECT_TRUE(std::filesystem::exists(dir.Path("out/b.bdy")));
+  EXPECT_EQ(RunCli(dir, "-o missing a.dat b.dat").Exit, 2);
+}
+
+TEST(Cli, ExitStatusAndMessages) {
+  test::TempDir dir;
+  dir.Write("a.dat", "1 2\r\n3 4\r\n");
+  const struct {
+    const char* Args;
+    int Exit;
+    const char* Err;
+  } cases[] = {
+      {"-m '5 ' a.dat", 2, "tessaline-convert: Illegal value for Minimum distance between points\n"},
+      {"-m '' a.dat", 2, "tessaline-convert: Illegal value for Minimum distance between points\n"},
+      {"-m -1 a.dat", 2, "tessaline-convert: Illegal value for Minimum distance between points\n"},
+      {"-u furlongs a.dat", 2, nullptr},
+      {"--bogus a.dat", 2, nullptr},
+      {"", 2, nullptr},
+      {"gone.dat", 1, nullptr},
+      {"-o /dev/full -f a.dat", 3, "tessaline-convert: I/O error 28.\n"},
+      {"-o no/such/dir/x.bdy a.dat", 3, "tessaline-convert: Invalid filename.\n"},
+  };
+  for (const auto& k : cases) {
+    const Result r = RunCli(dir, k.Args);
+    EXPECT_EQ(r.Exit, k.Exit) << k.Args << "\n" << r.Err;
+    if (k.Err) {
+      EXPECT_EQ(r.Err, k.Err) << k.Args;
+    }
+    if (k.Exit != 0 && k.Exit != 1) {
+      EXPECT_EQ(r.Out, "") << k.Args;
+    }
+  }
+  EXPECT_NE(RunCli(dir, "gone.dat").Err.find("File not found : " + dir.Path("gone.dat")), std::string::npos);
+}
+
+TEST(Cli, ExistingOutputIsKeptWithoutATerminalUnlessForced) {
+  test::TempDir dir;
+  dir.Write("a.dat", "1 2\r\n");
+  dir.Write("a.bdy", "precious");
+  Result r = RunCli(dir, "a.dat");
+  EXPECT_EQ(r.Exit, 1);
+  EXPECT_EQ(test::ReadFile(dir.Path("a.bdy")), "precious");
+  EXPECT_NE(r.Err.find("Replace existing file " + dir.Path("a.bdy") + "?"), std::string::npos);
+  r = RunCli(dir, "-f a.dat");
+  EXPECT_EQ(r.Exit, 0);
+  EXPECT_EQ(test::Body(dir.Path("a.bdy")), (Lines{"2.00000+1.00000", "-1"}));
+}
+
+TEST(Cli, SameFileAsInputAndOutputIsRefused) {
+  test::TempDir dir;
+  dir.Write("a.dat", "1 2\r\n");
+  const Result r = RunCli(dir, "-f -o ./a.dat a.dat");
+  EXPECT_EQ(r.Exit, 1);
+  EXPECT_NE(r.Err.find("Input and output are the same file : " + dir.Path("a.dat")), std::string::npos);
+  EXPECT_EQ(test::ReadFile(dir.Path("a.dat")), "1 2\r\n");
+}
+
+TEST(Cli, UnitsAnswerAppliesWhenADxfOrShapeInputIsGiven) {
+  test::TempDir dir;
+  dir.Write("a.csv", "");
+  dir.Write("b.Dxf", "");
+  // Not asked: nothing sets the form, which starts as easting,northing.
+  EXPECT_NE(RunCli(dir, "-u degrees a.csv").Out.find("EASTING,NORTHING."), std::string::npos);
+  EXPECT_NE(RunCli(dir, "-f -u degrees a.csv b.Dxf").Out.find("LATITUDE+LONGITUDE."), std::string::npos);
+  EXPECT_NE(RunCli(dir, "-f -u metres a.csv b.Dxf").Out.find("EASTING,NORTHING."), std::string::npos);
+}
+
+TEST(Cli, LfAndCrLfCoastlinesGiveTheSameBody) {
+  const std::string lines[] = {"# -b", "-4.10722\t50.34889", "-4.10500\t50.35111", "-4.10194\t50.35417",
+                               "# -b", "-4.20028\t50.36583", "-4.19806\t50.36806"};
+  std::string lf, crlf;
+  for (const auto& l : lines) {
+    lf += l + "\n";
+    crlf += l + "\r\n";
+  }
+  test::TempDir dir;
+  dir.Write("lf.dat", lf);
+  dir.Write("crlf.dat", crlf);
+  EXPECT_EQ(RunCli(dir, "lf.dat crlf.dat").Exit, 0);
+  const Lines body = test::Body(dir.Path("lf.bdy"));
+  EXPECT_EQ(body, test::Body(dir.Path("crlf.bdy")));
+  EXPECT_EQ(body, (Lines{"50.34889+-4.10722", "50.35111+-4.10500", "50.35417+-4.10194", "-1", "50.36583+-4.20028",
+                         "50.36806+-4.19806", "-1"}));
+}
+
+TEST(Cli, InterruptLeavesAClosedOutputOfWholeSegments) {
+  test::TempDir dir;
+  {
+    std::ofstream big(dir.Path("big.dat"), std::ios::binary);
+    for (int s = 0; s < 400000; ++s) big << "# -b\r\n1.5 2.5\r\n3.5 4.5\r\n";
+  }
+  const pid_t child = fork();
+  if (child == 0) {
+    if (chdir(dir.Root().c_str()) != 0) _exit(99);
+    freopen("/dev/null", "w", stdout);
+    execl(TESSALINE_CONVERT, "tessaline-convert", "-q", "big.dat", static_cast<char*>(nullptr));
+    _exit(98);
+  }
+  // Wait until the output has begun, then press Ctrl-C.
+  for (int n = 0; n < 400 && !std::filesystem::exists(dir.Path("big.bdy")); ++n)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  kill(child, SIGINT);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  const int exit = WEXITSTATUS(status);
+  if (exit == 0) GTEST_SKIP() << "the conversion finished before the interrupt";
+  EXPECT_EQ(exit, 130);
+  const Lines body = test::Body(dir.Path("big.bdy"));
+  ASSERT_GE(body.size(), 3u);
+  // Whole segments, each closed by "-1", then the run's own "-1".
+  EXPECT_EQ(body.size() % 3, 1u);
+  for (std::size_t i = 0; i + 1 < body.size(); i += 3) {
+    ASSERT_EQ(body[i], "2.50000+1.50000");
+    ASSERT_EQ(body[i + 2], "-1");
+  }
+  EXPECT_EQ(body.back(), "-1");
+  EXPECT_LT(body.size(), 3u * 400000);
+}
+
+TEST(Cli, TwoRunsAtOnceInOneFolder) {
+  test::TempDir dir;
+  std::string a, b;
+  for (int i = 0; i < 20000; ++i) {
+    a += "1 2\n# -b\n";
+    b += "3 4\n# -b\n";
+  }
+  dir.Write("a.dat", a);
+  dir.Write("b.dat", b);
+  const std::string common = "cd '" + dir.Root().string() + "' && '" TESSALINE_CONVERT "' -q ";
+  const int status = std::system((common + "a.dat >/dev/null & " + common + "b.dat >/dev/null; wait").c_str());
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const Lines bodyA = test::Body(dir.Path("a.bdy"));
+  const Lines bodyB = test::Body(dir.Path("b.bdy"));
+  ASSERT_EQ(bodyA.size(), 40001u);
+  ASSERT_EQ(bodyB.size(), 40001u);
+  EXPECT_EQ(bodyA[0], "2.00000+1.00000");
+  EXPECT_EQ(bodyB[39998], "4.00000+3.00000");
+}
+
+TEST(Cli, HelpAndVersion) {
+  test::TempDir dir;
+  const Result help = RunCli(dir, "--help");
+  EXPECT_EQ(help.Exit, 0);
+  EXPECT_NE(help.Out.find("Usage: tessaline-convert"), std::string::npos);
+  const Result version = RunCli(dir, "--version");
+  EXPECT_EQ(version.Exit, 0);
+  EXPECT_EQ(version.Out.rfind("tessaline-convert ", 0), 0u);
+}
+
+}  // namespace
+}  // namespace tessaline
