@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/guarded_run.h"
+#include "support/oracle_fixtures.h"
 
 namespace tessaline::test {
 namespace {
@@ -141,6 +142,10 @@ TEST(DxfReader, CancelTakesEffectAtTheNextEntity) {
   EXPECT_EQ(Status3(r), Lines({Segment(0, 0), Segment(1, 2)}));
   EXPECT_TRUE(r.Host.Messages.empty());
 }
+
+// R12 files of LINE and 2D POLYLINE entities written by ezdxf, with its
+// BLOCKS section and LF line ends; the bodies are what ezdxf reads back.
+TEST(DxfReader, FilesWrittenByEzdxfMatchWhatEzdxfReadsBack) { ExpectOracleBodies("dxf", ".dxf", 5); }
 
 // Any bytes, cut anywhere: a message or a short output, never a crash or a hang.
 TEST(DxfReader, RandomAndTruncatedInputsEndCleanly) {

@@ -9,6 +9,7 @@
 
 #include "readers/shape.h"
 #include "support/guarded_run.h"
+#include "support/oracle_fixtures.h"
 
 namespace tessaline::test {
 namespace {
@@ -246,6 +247,10 @@ TEST(ShapeReader, CancelStopsAfterThePartInProgress) {
   EXPECT_EQ(r.Body, Lines({"1.00000+1.00000", "-1"}));
   EXPECT_TRUE(r.Host.Messages.empty());
 }
+
+// Polyline, polygon (holes, several polygons, null records) and projected
+// files written by ogr2ogr; the bodies are what GDAL reads back.
+TEST(ShapeReader, FilesWrittenByOgr2ogrMatchWhatGdalReadsBack) { ExpectOracleBodies("shape", ".shp", 6); }
 
 // Any bytes, cut anywhere: a message or a short output, never a crash or a hang.
 TEST(ShapeReader, RandomAndTruncatedInputsEndCleanly) {
