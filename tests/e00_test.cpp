@@ -15,7 +15,9 @@ const std::string kData = TESSALINE_TEST_DATA;
 void ExpectCase(const test::FileCase& k) {
   const auto result = Convert("in.e00", k.Input, k.MinDistance);
   EXPECT_EQ(result.Body, k.Body) << k.Name;
-  if (k.HasStatus) EXPECT_EQ(result.Host.StatusLine[1], k.Status) << k.Name;
+  if (k.HasStatus) {
+    EXPECT_EQ(result.Host.StatusLine[1], k.Status) << k.Name;
+  }
   EXPECT_TRUE(result.Host.Messages.size() == 1 && result.Host.Messages[0].Kind == "information") << k.Name;
 }
 
@@ -53,7 +55,7 @@ TEST(ReadE00, HugePairCountEndsWithTheInput) { ExpectMendedCase("huge pair count
 TEST(ReadE00, NoArcSectionWarnsOnceAndTheBatchGoesOn) {
   test::TempDir dir;
   dir.Write("a.e00", "EXP  0 A.E00\r\nLAB  2\r\nEOS\r\n");
-  dir.Write("b.e00", ReadFile(kData + "/../../samples/coast.e00"));
+  dir.Write("b.e00", test::ReadFile(kData + "/../../samples/coast.e00"));
   test::BatchResult result;
   test::RunBatch(dir, {"a.e00", "b.e00"}, result);
   const std::vector<test::Message> warning = {{"warning", "No line segments found"}};
@@ -96,7 +98,7 @@ TEST(ReadE00, RecordHeaderThatIsNotANumberEndsTheRun) {
 
 // Every cut of a real file reads to a short output or a clear error.
 TEST(ReadE00, TruncatedInputNeverCrashesOrInventsPoints) {
-  const std::string whole = ReadFile(kData + "/../../samples/coast.e00");
+  const std::string whole = test::ReadFile(kData + "/../../samples/coast.e00");
   const std::size_t fullPoints = Convert("in.e00", whole).Body.size();
   ASSERT_GT(fullPoints, 10u);
   for (std::size_t cut = 0; cut < whole.size(); cut += 7) {
