@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <sstream>
+
 #include "engine/context.h"
 #include "support/case_file.h"
 #include "support/fixture.h"
@@ -107,6 +110,29 @@ TEST(ReadE00, TruncatedInputNeverCrashesOrInventsPoints) {
       EXPECT_LE(result.Body.size(), fullPoints) << cut;
     } catch (const InputError&) {
     }
+  }
+}
+
+// The sample's arcs as GDAL's AVCE00 driver reads them (ogrinfo, formatted
+// as boundary points).
+TEST(ReadE00, SampleMatchesWhatGdalReads) {
+  const auto result = Convert("in.e00", test::ReadFile(kData + "/../../samples/coast.e00"));
+  Lines expected;
+  std::istringstream body(test::ReadFile(kData + "/e00/coast_gdal.body"));
+  for (std::string line; std::getline(body, line);) expected.push_back(line);
+  EXPECT_EQ(result.Body, expected);
+}
+
+// The three samples through the command-line tool, as a user runs it.
+TEST(TextReaders, SamplesConvertThroughTessalineConvert) {
+  test::TempDir dir;
+  const std::string samples = kData + "/../../samples/";
+  for (const std::string name : {"coast.e00", "polygons.txt", "regions.mif", "regions_utm.mif"}) {
+    const std::string command = std::string("\"") + TESSALINE_CONVERT + "\" -q -f -o \"" + dir.Root().string() +
+                                "\" \"" + samples + name + "\" > /dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0) << name;
+    const std::string out = dir.Path(name.substr(0, name.size() - 3) + "bdy");
+    EXPECT_GT(test::Body(out).size(), 10u) << name;
   }
 }
 
