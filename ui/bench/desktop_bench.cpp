@@ -1,0 +1,74 @@
+// Converts one file through the desktop program's main window, with the
+// dialogs answered by the program, and prints the best time of a few runs in
+// seconds. Run it under QT_QPA_PLATFORM=offscreen or on an X server.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
+
+#include "ui/coordunitsu.h"
+#include "ui/io.h"
+#include "ui/status.h"
+
+using namespace tessaline::ui;
+
+namespace {
+
+class ScriptedDialogs : public Dialogs {
+ public:
+  QString Input, Output;
+  int Errors = 0;
+  std::optional<OpenChoice> OpenFiles(QWidget*, const QString&, const QString&, int) override {
+    return OpenChoice{{Input}, 1};
+  }
+  std::optional<QString> SaveFile(QWidget*, const QString&, const QString&) override { return Output; }
+  bool Message(QWidget*, MessageKind kind, const QString& text) override {
+    if (kind == MessageKind::Error || kind == MessageKind::Warning) {
+      std::fprintf(stderr, "%s\n", qPrintable(text));
+      ++Errors;
+    }
+    return true;
+  }
+  void DefaultError(QWidget*, const QString& message) override {
+    std::fprintf(stderr, "%s.\n", qPrintable(message));
+    ++Errors;
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: tessaline-desktop-bench INPUT OUTPUT [RUNS]\n");
+    return 2;
+  }
+  QTemporaryDir settings;
+  qputenv("XDG_CONFIG_HOME", settings.path().toUtf8());
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("tessaline-bench");
+  const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
+
+  ScriptedDialogs dialogs;
+  dialogs.Input = QString::fromLocal8Bit(argv[1]);
+  dialogs.Output = QString::fromLocal8Bit(argv[2]);
+  Tiomain iomain(&dialogs);
+  TStatusForm statusForm;
+  TCoOrdUnitstDlg unitsDialog;
+  iomain.UseWindows(statusForm, unitsDialog);
+  iomain.show();
+  QApplication::processEvents();
+
+  double best = 1e300;
+  for (int i = 0; i < runs; ++i) {
+    QElapsedTimer timer;
+    timer.start();
+    iomain.InFileBrowse->click();
+    best = std::min(best, timer.nsecsElapsed() / 1e9);
+    QApplication::processEvents();
+  }
+  if (dialogs.Errors != 0) return 1;
+  std::printf("%.4f\n", best);
+  return 0;
+}
