@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 
 #include "ui/scaling.h"
 
@@ -45,6 +46,10 @@ TCoOrdUnitstDlg::TCoOrdUnitstDlg(QWidget* parent) : QDialog(parent) {
   RadioButton2 = new QRadioButton("Easting/Northing Metres", GroupBox1);
   RadioButton2->setObjectName("RadioButton2");
   s.Place(*RadioButton2, 8, 48, 153, 17);
+
+  const int indicator = style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth) +
+                        style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing) + 2;
+  for (QRadioButton* r : {RadioButton1, RadioButton2}) FitWidth(*r, {r->text()}, r->width() - indicator);
 
   setTabOrder(OKBtn, CancelBtn);
   setTabOrder(CancelBtn, RadioButton1);

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
+#include <QTextDocument>
 #include <exception>
 #include <string>
 
@@ -260,6 +261,11 @@ Tiomain::Tiomain(Dialogs* dialogs, QWidget* parent) : QWidget(parent) {
   ExitButton->setStyleSheet("color: black");
   s.Place(*ExitButton, 358, 211, 72, 27);
   connect(ExitButton, &QPushButton::clicked, this, [this] { ExitButtonClick(); });
+
+  for (QLabel* l : {DescriptionLabel, Label5, Label3, Label4, Label1}) FitWidth(*l, {l->text()}, l->width());
+  for (QPushButton* b : {InFileBrowse, ExitButton}) FitWidth(*b, {b->text().remove('&')}, b->width() - s(12));
+  FitWidth(*Memo1, Memo1->toPlainText().split('\n'),
+           Memo1->width() - 2 * Memo1->frameWidth() - static_cast<int>(2 * Memo1->document()->documentMargin()) - 2);
 
   setTabOrder(ExitButton, InFileBrowse);
   setTabOrder(InFileBrowse, Edit1);

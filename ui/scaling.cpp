@@ -1,6 +1,7 @@
 #include "ui/scaling.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QScreen>
 #include <QWidget>
 #include <cmath>
@@ -21,19 +22,39 @@ void Scale::Place(QWidget& w, int left, int top, int width, int height) const {
 
 void Scale::Move(QWidget& w, int left, int top) const { w.move((*this)(left), (*this)(top)); }
 
-QFont Scale::SystemFont(int pixels, bool bold) const {
-  QFont font = QApplication::font();
-  font.setPixelSize(std::max(1, (*this)(pixels)));
+namespace {
+
+QFont OfHeight(QFont font, int height, bool bold) {
   font.setBold(bold);
+  height = std::max(1, height);
+  int size = height;
+  do {
+    font.setPixelSize(size);
+  } while (size-- > 1 && QFontMetrics(font).height() > height);
   return font;
 }
+
+}  // namespace
+
+QFont Scale::SystemFont(int pixels, bool bold) const { return OfHeight(QApplication::font(), (*this)(pixels), bold); }
 
 QFont Scale::NamedFont(const QString& family, int pixels, bool bold) const {
   QFont font(family);
   font.setStyleHint(QFont::SansSerif);
-  font.setPixelSize(std::max(1, (*this)(pixels)));
-  font.setBold(bold);
-  return font;
+  return OfHeight(font, (*this)(pixels), bold);
+}
+
+void FitWidth(QWidget& w, const QStringList& texts, int width) {
+  QFont font = w.font();
+  const auto fits = [&] {
+    const QFontMetrics metrics(font);
+    for (const QString& text : texts)
+      if (metrics.horizontalAdvance(text) > width) return false;
+    return true;
+  };
+  for (int stretch = 100; stretch >= 75 && !fits(); stretch -= 5) font.setStretch(stretch);
+  while (!fits() && font.pixelSize() > 6) font.setPixelSize(font.pixelSize() - 1);
+  w.setFont(font);
 }
 
 QString ShortQText(std::string_view text) {

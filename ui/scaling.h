@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <string_view>
 
 class QWidget;
@@ -16,7 +17,8 @@ class Scale {
   int operator()(int designPixels) const;
   void Place(QWidget& w, int left, int top, int width, int height) const;
   void Move(QWidget& w, int left, int top) const;
-  // The application's default font at a design pixel size.
+  // The application's default font whose lines are a design number of pixels
+  // high, as a font's height counts on the platform the windows come from.
   QFont SystemFont(int pixels, bool bold = false) const;
   QFont NamedFont(const QString& family, int pixels, bool bold = false) const;
 
@@ -27,6 +29,11 @@ class Scale {
 // The first 80 bytes of an engine text as the window shows it; a character cut
 // in two at the end is dropped.
 QString ShortQText(std::string_view text);
+
+// Texts laid out for the narrower fonts of the designer's platform would be
+// cut off in most fonts of this one: the widget's font is condensed, and made
+// smaller only when that is not enough, until every text fits the width.
+void FitWidth(QWidget& w, const QStringList& texts, int width);
 
 // Puts a window in the middle of the screen it is on.
 void CentreOnScreen(QWidget& w);

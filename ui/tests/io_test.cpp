@@ -150,7 +150,12 @@ TEST_F(TiomainTest, LooksAsDesigned) {
   EXPECT_EQ(w.minimumSize(), w.maximumSize());
   EXPECT_FALSE(w.windowFlags() & Qt::WindowMaximizeButtonHint);
   EXPECT_TRUE(w.windowFlags() & Qt::WindowMinimizeButtonHint);
-  EXPECT_EQ(w.font().pixelSize(), Scaled(14));
+  const auto expectHeight = [](const QFont& font, int design) {
+    const int height = QFontMetrics(font).height();
+    EXPECT_LE(height, Scaled(design));
+    EXPECT_GE(height, Scaled(design) - 2);
+  };
+  expectHeight(w.font(), 14);
 
   struct Control {
     QWidget* Widget;
@@ -188,7 +193,10 @@ TEST_F(TiomainTest, LooksAsDesigned) {
   EXPECT_EQ(w.InFileBrowse->text(), "Select files and Convert...");
   EXPECT_EQ(w.ExitButton->text(), "E&xit");
   EXPECT_TRUE(w.ExitButton->font().bold());
-  EXPECT_EQ(w.ExitButton->font().pixelSize(), Scaled(8));
+  expectHeight(w.ExitButton->font(), 8);
+  // Every caption fits its control.
+  for (QLabel* l : {w.DescriptionLabel, w.Label5, w.Label3, w.Label4, w.Label1})
+    EXPECT_LE(QFontMetrics(l->font()).horizontalAdvance(l->text()), l->width()) << l->objectName().toStdString();
   EXPECT_TRUE(w.Memo1->isReadOnly());
   EXPECT_EQ(w.Memo1->toPlainText().split('\n'),
             (QStringList{"Conversions are currently available for:",
