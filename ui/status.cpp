@@ -14,6 +14,12 @@ namespace {
 // A label repaint per segment would cost more than the segment; the screen
 // cannot show more than this many frames a second anyway.
 constexpr int kRepaintIntervalMs = 16;
+// Asking the window system whether input waits costs a system call, several
+// microseconds on a virtual machine: more than a short segment takes to
+// convert. Events queued inside the program are handled at every call; the
+// window system is asked at most this often, which no person can tell from
+// every call.
+constexpr qint64 kLookIntervalNs = 1'000'000;
 }  // namespace
 
 TStatusForm::TStatusForm(QWidget* parent) : QDialog(parent) {
@@ -76,7 +82,12 @@ void TStatusForm::SetLine(int line, std::string_view text) {
     // The last line of a burst still reaches the screen.
     pendingRepaint_.start();
   }
-  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  if (!sinceLook_.isValid() || sinceLook_.nsecsElapsed() >= kLookIntervalNs) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    sinceLook_.restart();
+  } else {
+    QCoreApplication::sendPostedEvents();
+  }
 }
 
 void TStatusForm::Hide() { hide(); }

@@ -48,6 +48,7 @@ class TStatusForm : public QDialog {
   std::string lines_[3];  // as set, cut to 80 bytes
   bool linesShown_ = true;
   QElapsedTimer sinceRepaint_;
+  QElapsedTimer sinceLook_;  // since the window system was last asked for input
   QTimer pendingRepaint_;
 };
 

@@ -1,6 +1,8 @@
 // Converts one file through the desktop program's main window, with the
-// dialogs answered by the program, and prints the best time of a few runs in
-// seconds. Run it under QT_QPA_PLATFORM=offscreen or on an X server.
+// dialogs answered by the program, and through the engine's run with a host
+// that shows nothing, as the command-line tool's quiet mode does; prints the
+// best time of a few runs of each in seconds. Run it under
+// QT_QPA_PLATFORM=offscreen or on an X server.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -8,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/run.h"
 #include "ui/coordunitsu.h"
 #include "ui/io.h"
 #include "ui/status.h"
@@ -37,6 +40,29 @@ class ScriptedDialogs : public Dialogs {
   }
 };
 
+// The command-line tool's quiet host: no progress, every answer given.
+class QuietHost : public tessaline::Host {
+ public:
+  QuietHost(std::string input, std::string output) : input_(std::move(input)), output_(std::move(output)) {}
+  void Start(std::string_view) override {}
+  void SetLine(int, std::string_view) override {}
+  bool Cancelled() const override { return false; }
+  void Hide() override {}
+  void ShowError(std::string_view) override {}
+  void ShowWarning(std::string_view) override {}
+  bool Confirm(std::string_view) override { return true; }
+  void ShowInformation(std::string_view) override {}
+  std::optional<bool> AskCoordUnits() override { return true; }
+  std::string MinDistanceText() const override { return "0"; }
+  int FilterIndex() const override { return 1; }
+  std::vector<std::string> FileList() const override { return {input_}; }
+  std::string SaveFileName() const override { return output_; }
+  std::string TempFolder() const override { return {}; }
+
+ private:
+  std::string input_, output_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -60,15 +86,21 @@ int main(int argc, char** argv) {
   iomain.show();
   QApplication::processEvents();
 
-  double best = 1e300;
+  // Alternate the two so that both see the same machine.
+  double bestDesktop = 1e300, bestQuiet = 1e300;
+  QuietHost quiet(argv[1], std::string(argv[2]) + ".quiet");
   for (int i = 0; i < runs; ++i) {
     QElapsedTimer timer;
     timer.start();
     iomain.InFileBrowse->click();
-    best = std::min(best, timer.nsecsElapsed() / 1e9);
+    bestDesktop = std::min(bestDesktop, timer.nsecsElapsed() / 1e9);
     QApplication::processEvents();
+    timer.restart();
+    uint8_t fileType = 0;
+    tessaline::ConvertButtonClick(quiet, fileType);
+    bestQuiet = std::min(bestQuiet, timer.nsecsElapsed() / 1e9);
   }
   if (dialogs.Errors != 0) return 1;
-  std::printf("%.4f\n", best);
+  std::printf("%.4f %.4f\n", bestDesktop, bestQuiet);
   return 0;
 }
