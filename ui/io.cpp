@@ -119,8 +119,10 @@ std::optional<OpenChoice> Dialogs::OpenFiles(QWidget* parent, const QString& fol
   if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return std::nullopt;
   OpenChoice choice;
   choice.Files = dialog->selectedFiles();
-  choice.FilterIndex = static_cast<int>(filters.indexOf(dialog->selectedNameFilter())) + 1;
-  if (choice.FilterIndex < 1) choice.FilterIndex = 1;
+  // With the patterns hidden, Qt may give back the filter as it is shown.
+  const QString picked = dialog->selectedNameFilter();
+  for (int i = 0; i < filters.size(); ++i)
+    if (picked == filters[i] || picked == kOpenFilters[i].Description) choice.FilterIndex = i + 1;
   return choice;
 }
 

@@ -12,11 +12,13 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <deque>
 #include <fstream>
 #include <functional>
@@ -453,4 +455,89 @@ TEST_F(TiomainTest, ARunIsNeverEnteredTwiceAndACloseWaitsForIt) {
   EXPECT_FALSE(main->isVisible());
   EXPECT_FALSE(main->SettingsOpen());
   EXPECT_EQ(Setting("Files", "FileType"), "1");
+}
+
+namespace {
+
+// Answers the program's real modal windows one after the other, as a person
+// would, while the command runs.
+class ModalScript : public QObject {
+ public:
+  explicit ModalScript(std::vector<std::function<void(QWidget*)>> steps) : steps_(std::move(steps)) {
+    timer_.setInterval(10);
+    connect(&timer_, &QTimer::timeout, this, [this] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (modal == nullptr || modal == last_ || next_ >= steps_.size()) return;
+      last_ = modal;
+      steps_[next_++](modal);
+    });
+    timer_.start();
+  }
+  std::size_t Done() const { return next_; }
+
+ private:
+  std::vector<std::function<void(QWidget*)>> steps_;
+  std::size_t next_ = 0;
+  QPointer<QWidget> last_;
+  QTimer timer_;
+};
+
+// An unexpected window fails the test and is closed, so that the run goes on.
+void Refuse(QWidget* w, const char* why = "an unexpected window") {
+  ADD_FAILURE() << why << ": " << w->metaObject()->className() << " " << w->windowTitle().toStdString();
+  QMetaObject::invokeMethod(w, "reject");
+}
+
+}  // namespace
+
+TEST(TiomainReal, TheRealDialogsCarryAFileThroughARun) {
+  QFile::remove(SettingsPath());
+  QTemporaryDir dir;
+  const QString input = dir.filePath("coast.dat");
+  WriteFile(input, "# -b\r\n10 50\r\n11 51\r\n");
+  const QString output = dir.filePath("coast-out.bdy");
+  Tiomain main;
+  TStatusForm status;
+  TCoOrdUnitstDlg units;
+  main.UseWindows(status, units);
+  main.show();
+  QString report;
+  ModalScript script({
+      [&](QWidget* w) {
+        auto* open = qobject_cast<QFileDialog*>(w);
+        if (open == nullptr) return Refuse(w);
+        EXPECT_EQ(open->windowTitle(), "Select Input File(s)");
+        open->selectNameFilter(OpenFilters()[4]);  // AutoCAD: the run asks for units
+        open->selectFile(input);
+        QMetaObject::invokeMethod(open, "accept");
+      },
+      [&](QWidget* w) {
+        auto* save = qobject_cast<QFileDialog*>(w);
+        if (save == nullptr) return Refuse(w);
+        EXPECT_EQ(save->windowTitle(), "Specify an Output File");
+        save->selectFile(output);
+        QMetaObject::invokeMethod(save, "accept");
+      },
+      [&](QWidget* w) {
+        if (w != &units) return Refuse(w, "the filter picked in the dialog did not reach the run");
+        units.OKBtn->click();
+      },
+      [&](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (box == nullptr) return Refuse(w);
+        EXPECT_EQ(box->windowTitle(), "Information");
+        report = box->text();
+        box->button(QMessageBox::Ok)->click();
+      },
+  });
+  main.InFileBrowse->click();
+  EXPECT_EQ(script.Done(), 4u);
+  EXPECT_TRUE(report.startsWith("Procedure completed.")) << report.toStdString();
+  EXPECT_TRUE(QFile::exists(output));
+  const IniFile ini(QFile::encodeName(SettingsPath()).toStdString());
+  EXPECT_EQ(ini.ReadString("Files", "InFile", ""), "coast.dat");
+  EXPECT_EQ(ini.ReadString("Files", "OutFile", ""), "coast-out.bdy");
+  EXPECT_EQ(ini.ReadInteger("Files", "FileType", -1), 1);
+  main.close();
+  QFile::remove(SettingsPath());
 }
