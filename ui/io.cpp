@@ -53,6 +53,12 @@ QString MessageText(std::string_view text) {
   return q;
 }
 
+// With no folder remembered the dialogs start in the user's home folder: the
+// program's working folder is a cache folder that holds nobody's maps.
+QString StartFolder(const QString& remembered) {
+  return remembered.isEmpty() || !QFileInfo(remembered).isDir() ? QDir::homePath() : remembered;
+}
+
 }  // namespace
 
 QStringList OpenFilters() {
@@ -111,7 +117,7 @@ std::unique_ptr<QMessageBox> MakeDefaultErrorBox(QWidget* parent, const QString&
 std::optional<OpenChoice> Dialogs::OpenFiles(QWidget* parent, const QString& folder, const QString& fileName,
                                              int filterIndex) {
   const std::unique_ptr<QFileDialog> dialog = MakeOpenFileDialog(parent);
-  if (!folder.isEmpty()) dialog->setDirectory(folder);
+  dialog->setDirectory(StartFolder(folder));
   const QStringList filters = OpenFilters();
   // An index outside the list shows the first filter, as the platform did.
   dialog->selectNameFilter(filters.value(filterIndex - 1, filters.front()));
@@ -128,7 +134,7 @@ std::optional<OpenChoice> Dialogs::OpenFiles(QWidget* parent, const QString& fol
 
 std::optional<QString> Dialogs::SaveFile(QWidget* parent, const QString& folder, const QString& fileName) {
   const std::unique_ptr<QFileDialog> dialog = MakeSaveFileDialog(parent);
-  if (!folder.isEmpty()) dialog->setDirectory(folder);
+  dialog->setDirectory(StartFolder(folder));
   dialog->selectFile(fileName);
   if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return std::nullopt;
   return dialog->selectedFiles().front();
