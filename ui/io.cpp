@@ -265,7 +265,8 @@ Tiomain::Tiomain(Dialogs* dialogs, QWidget* parent) : QWidget(parent) {
   ExitButton = new QPushButton("E&xit", this);
   ExitButton->setObjectName("ExitButton");
   ExitButton->setToolTip("Close this utility program");
-  ExitButton->setFont(s.SystemFont(8, true));
+  // Its size was set as 8 points, 11 pixels at 96 dpi: 8 pixels cannot be read.
+  ExitButton->setFont(s.SystemFont(11, true));
   ExitButton->setStyleSheet("color: black");
   s.Place(*ExitButton, 358, 211, 72, 27);
   connect(ExitButton, &QPushButton::clicked, this, [this] { ExitButtonClick(); });

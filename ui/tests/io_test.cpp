@@ -195,7 +195,7 @@ TEST_F(TiomainTest, LooksAsDesigned) {
   EXPECT_EQ(w.InFileBrowse->text(), "Select files and Convert...");
   EXPECT_EQ(w.ExitButton->text(), "E&xit");
   EXPECT_TRUE(w.ExitButton->font().bold());
-  expectHeight(w.ExitButton->font(), 8);
+  expectHeight(w.ExitButton->font(), 11);
   // Every caption fits its control.
   for (QLabel* l : {w.DescriptionLabel, w.Label5, w.Label3, w.Label4, w.Label1})
     EXPECT_LE(QFontMetrics(l->font()).horizontalAdvance(l->text()), l->width()) << l->objectName().toStdString();
