@@ -170,7 +170,7 @@ def main():
                      max_segments=DESKTOP_SEGMENTS)
     if missing("shape.shp", "shape.shx", "shape.dbf"):
         log("writing Shape with ogr2ogr")
-        ogr_write(work, "shape.shp", "ESRI Shapefile", ["-nlt", "LINESTRING"], base(), SHAPE_POINTS)
+        ogr_write(work, "shape.shp", "ESRI Shapefile", ["-nlt", "LINESTRING", "-lco", "RESIZE=YES"], base(), SHAPE_POINTS)
     if missing("mif.mif", "mif.mid"):
         log("writing MapInfo Interchange with ogr2ogr")
         ogr_write(work, "mif.mif", "MapInfo File", ["-dsco", "FORMAT=MIF"], base(), MIF_POINTS)
