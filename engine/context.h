@@ -52,7 +52,7 @@ class ShortText {
   }
   void Assign(std::string_view s) {
     size_ = static_cast<uint8_t>(s.size() < Capacity ? s.size() : Capacity);
-    std::memmove(data_, s.data(), size_);
+    if (size_ != 0) std::memmove(data_, s.data(), size_);  // an empty view may hold no pointer
   }
   void Assign(const char* p, std::size_t n) { Assign(std::string_view(p, n)); }
   // text padded on the left with blanks to width, as fixed formatting gives it.
@@ -104,6 +104,13 @@ class TextFile {
   }
   // Passes over characters of code 32 or below; false at the end of the file.
   bool SkipBlanks();
+  // A plain decimal token wholly in the buffer, read in place.
+  bool TakeSimpleReal(double& value) {
+    const char* p = buf_.get() + pos_;
+    if (!ParseSimpleDecimal(p, buf_.get() + end_, value)) return false;
+    pos_ = static_cast<std::size_t>(p - buf_.get());
+    return true;
+  }
   // Takes up to max characters of code above 32. The token is returned in
   // place when it lies whole in the buffer, else copied into scratch.
   std::string_view TakeToken(char* scratch, std::size_t max) {
