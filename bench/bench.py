@@ -230,8 +230,8 @@ def verdicts(row):
 def table(rows):
     lines = [
         "| Format | Input MB | Tessaline s (CPU s) | MB/s | Peak MB | Peer | Peer s (CPU s) "
-        "| Peer peak MB | Speed-up (CPU) | cat s | x cat | Output digest |",
-        "|---|---:|---:|---:|---:|---|---:|---:|---:|---:|---:|---|"]
+        "| Peer peak MB | Speed-up (CPU) | cat s | x cat | Output digest | When | Load |",
+        "|---|---:|---:|---:|---:|---|---:|---:|---:|---:|---:|---|---|---:|"]
     for r in rows:
         peer = (f"{r['peer_name']} | {r['peer_s']:.2f} ({r['peer_cpu_s']:.2f}) | "
                 f"{r['peer_peak_mb']:.0f} | {r['peer_ratio']:.1f}x ({r['peer_cpu_ratio']:.1f}x)"
@@ -244,7 +244,8 @@ def table(rows):
             f"| {r['label']} | {r['input_mb']:.0f} | {r['tessaline_s']:.2f} "
             f"({r['tessaline_cpu_s']:.2f}) | {r['tessaline_mb_s']:.0f} | "
             f"{r['tessaline_peak_mb']:.1f} | {peer} | {cat} | "
-            f"{'no reader yet' if r['no_reader'] else '`' + r['digest'] + '`'} |")
+            f"{'no reader yet' if r['no_reader'] else '`' + r['digest'] + '`'} | "
+            f"{r.get('when', '')} | {r.get('load', 0):.1f} |")
     return "\n".join(lines)
 
 
@@ -344,27 +345,38 @@ def main():
     rows = []
     for case in cases:
         runs = 1 if case["name"] == "mapgen-1gb" else args.runs
+        case_load = load()[0]
         measure(case, runs)
         rows.append(summarise(case))
+        rows[-1].update(when=time.strftime("%m-%d %H:%M"), load=(case_load + load()[0]) / 2)
         for tool in case["tools"]:  # big outputs are not worth keeping
             for path in (tool.output, tool.stdout):
                 if path and path != case["bdy"] and os.path.exists(path):
                     os.remove(path)
     load_after = load()
     elapsed = time.time() - started
+    # A partial run (--only) keeps the rows of the formats it did not measure.
+    saved = os.path.join(args.build, "bench-results.json")
+    if only and os.path.exists(saved):
+        measured = {r["name"] for r in rows}
+        order = ["shape", "mif", "dxf", "mapgen", "mapgen-1gb", "desktop"]
+        kept = [r for r in json.load(open(saved))["rows"] if r["name"] not in measured]
+        rows = sorted(kept + rows, key=lambda r: order.index(r["name"]) if r["name"] in order else 99)
     results = {"machine": machine(), "load_before": load_before, "load_after": load_after,
                "elapsed_s": round(elapsed), "runs": args.runs, "rows": rows,
                "date": time.strftime("%Y-%m-%d %H:%M")}
-    with open(os.path.join(args.build, "bench-results.json"), "w") as data:
+    with open(saved, "w") as data:
         json.dump(results, data, indent=1)
-    text = (f"Measured {results['date']} on {results['machine']}; medians of {args.runs} "
+    text = (f"Last run {results['date']} on {results['machine']}"
+            f"{' (only ' + args.only + ')' if only else ''}; medians of {args.runs} "
             f"alternating runs after a warm-up (1 run for the 1 GB file). Load average "
             f"(1, 5, 15 min) {', '.join(map(str, load_before))} before and "
             f"{', '.join(map(str, load_after))} after; the timed part took {elapsed / 60:.1f} "
-            f"min.\n\n{table(rows)}\n\nTargets:\n\n{targets_text(rows)}\n\n"
+            f"min. *When* and *Load* give each row's time and the 1-minute load average "
+            f"while it ran.\n\n{table(rows)}\n\nTargets:\n\n{targets_text(rows)}\n\n"
             f"![Throughput per format](throughput.svg)")
     print(text)
-    if args.readme and not only:
+    if args.readme:
         update_readme(args.readme, text)
         plot(rows, os.path.join(os.path.dirname(args.readme), "throughput.svg"))
 
