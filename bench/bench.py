@@ -3,7 +3,7 @@
 pick, and the cost of just moving the bytes (cat). Runs alternate, one round
 at a time with the order rotated, and the report takes medians.
 
-usage: bench.py BUILD_DIR WORK_DIR [--runs N] [--only NAME,..] [--1gb] [--readme PATH]
+usage: bench.py BUILD_DIR WORK_DIR [--runs N] [--only NAME,..] [--1gb] [--readme PATH] [--report]
 """
 import argparse
 import hashlib
@@ -328,6 +328,8 @@ def main():
     parser.add_argument("--only", default="")
     parser.add_argument("--1gb", dest="big", action="store_true")
     parser.add_argument("--readme", default="")
+    parser.add_argument("--report", action="store_true",
+                        help="rewrite the report from the saved results, measuring nothing")
     args = parser.parse_args()
     out = os.path.join(args.build, "bench-out")
     os.makedirs(out, exist_ok=True)
@@ -343,6 +345,8 @@ def main():
     started = time.time()
     load_before = load()
     rows = []
+    if args.report:
+        cases = []
     for case in cases:
         runs = 1 if case["name"] == "mapgen-1gb" else args.runs
         case_load = load()[0]
@@ -355,25 +359,30 @@ def main():
                     os.remove(path)
     load_after = load()
     elapsed = time.time() - started
-    # A partial run (--only) keeps the rows of the formats it did not measure.
+    # Rows of formats not measured this time (--only, the 1 GB file) are kept.
     saved = os.path.join(args.build, "bench-results.json")
-    if only and os.path.exists(saved):
+    if os.path.exists(saved):
         measured = {r["name"] for r in rows}
         order = ["shape", "mif", "dxf", "mapgen", "mapgen-1gb", "desktop"]
         kept = [r for r in json.load(open(saved))["rows"] if r["name"] not in measured]
         rows = sorted(kept + rows, key=lambda r: order.index(r["name"]) if r["name"] in order else 99)
     results = {"machine": machine(), "load_before": load_before, "load_after": load_after,
                "elapsed_s": round(elapsed), "runs": args.runs, "rows": rows,
-               "date": time.strftime("%Y-%m-%d %H:%M")}
+               "only": args.only, "date": time.strftime("%Y-%m-%d %H:%M")}
+    if args.report:
+        results = json.load(open(saved))
     with open(saved, "w") as data:
         json.dump(results, data, indent=1)
-    text = (f"Last run {results['date']} on {results['machine']}"
-            f"{' (only ' + args.only + ')' if only else ''}; medians of {args.runs} "
+    rows = results["rows"]
+    r = results
+    text = (f"Last run {r['date']} on {r['machine']}"
+            f"{' (only ' + r['only'] + ')' if r.get('only') else ''}; medians of {r['runs']} "
             f"alternating runs after a warm-up (1 run for the 1 GB file). Load average "
-            f"(1, 5, 15 min) {', '.join(map(str, load_before))} before and "
-            f"{', '.join(map(str, load_after))} after; the timed part took {elapsed / 60:.1f} "
-            f"min. *When* and *Load* give each row's time and the 1-minute load average "
-            f"while it ran.\n\n{table(rows)}\n\nTargets:\n\n{targets_text(rows)}\n\n"
+            f"(1, 5, 15 min) {', '.join(map(str, r['load_before']))} before and "
+            f"{', '.join(map(str, r['load_after']))} after; the timed part took "
+            f"{r['elapsed_s'] / 60:.1f} min. *When* and *Load* give each row's time and the "
+            f"1-minute load average while it ran.\n\n{table(rows)}\n\nTargets:\n\n"
+            f"{targets_text(rows)}\n\n"
             f"![Throughput per format](throughput.svg)")
     print(text)
     if args.readme:

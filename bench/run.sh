@@ -4,7 +4,7 @@
 # the build folder), then times whole conversions beside ogr2ogr, gmt convert
 # and cat, and rewrites the results in bench/README.md and bench/throughput.svg.
 #
-#   bench/run.sh [--runs N] [--only shape,mif,dxf,mapgen,desktop] [--1gb]
+#   bench/run.sh [--runs N] [--only shape,mif,dxf,mapgen,desktop] [--1gb] [--report]
 #
 # Needs: g++ cmake ninja-build gdal-bin gmt gmt-gshhg-low python3-ezdxf time
 # (and qt6-base-dev for the desktop program). BUILD_DIR picks the build folder.
