@@ -33,12 +33,14 @@ def log(text):
 class Tool:
     """One command to time: argv, where it writes, and files to clear first."""
 
-    def __init__(self, label, argv, output, stdout=None, env=None):
+    def __init__(self, label, argv, output, stdout=None, env=None, time_from_stdout=False):
         self.label = label
         self.argv = argv
         self.output = output
         self.stdout = stdout  # a path that receives the command's stdout
         self.env = env
+        # A program that times its own conversion prints the seconds first.
+        self.time_from_stdout = time_from_stdout
         self.walls = []
         self.cpus = []
         self.peaks = []
@@ -60,6 +62,8 @@ class Tool:
                 sys.exit(f"bench: {self.label} failed ({result.returncode}): "
                          f"{' '.join(self.argv)}\n{result.stderr.decode(errors='replace')}")
             wall, user, system, peak_kb = timing.read().split()[-4:]
+        if self.time_from_stdout:
+            wall = open(self.stdout).read().split()[0]
         self.walls.append(float(wall))
         self.cpus.append(float(user) + float(system))
         self.peaks.append(int(peak_kb) / 1024)
@@ -142,22 +146,25 @@ def build_cases(build, work, out, want_1gb):
 
 def desktop_case(build, work, out):
     """The desktop program on 100,000 segments under Qt's offscreen platform,
-    beside tessaline-convert on the same file. Its hook is bench/desktop.sh
-    (DESKTOP_BINARY INPUT OUTPUT), which drives the program through whatever
-    measuring entry point it offers."""
-    hook = os.path.join(HERE, "desktop.sh")
-    binary = os.path.join(build, "ui", "tessaline")
-    if not (os.path.exists(hook) and os.path.exists(binary)):
+    beside tessaline-convert on the same file. The desktop program brings its
+    own measuring entry point, ui/bench/desktop_bench.cpp: it presses the
+    main window's button with the file dialogs answered and prints the
+    seconds that the click took (Qt's start-up is not counted)."""
+    binary = os.path.join(build, "ui", "tessaline-desktop-bench")
+    if not os.path.exists(binary):
         return None
     dat = os.path.join(work, "desktop.dat")
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+    env.pop("DISPLAY", None)
     cli_out = os.path.join(out, "desktop-cli.bdy")
     ui_out = os.path.join(out, "desktop-ui.bdy")
     convert = os.path.join(build, "cli", "tessaline-convert")
     return {"name": "desktop", "label": "Desktop, 100,000 segments", "inputs": [dat],
-            "peer_name": None, "bdy": cli_out,
+            "peer_name": None, "bdy": cli_out, "ui_bdy": ui_out,
             "tools": [Tool("tessaline", [convert, "-q", "-f", "-o", cli_out, dat], cli_out),
-                      Tool("desktop", ["bash", hook, binary, dat, ui_out], ui_out, env=env)]}
+                      Tool("desktop", [binary, dat, ui_out, "1"], ui_out,
+                           stdout=os.path.join(out, "desktop.times"), env=env,
+                           time_from_stdout=True)]}
 
 
 def measure(case, runs):
@@ -200,7 +207,8 @@ def summarise(case):
     if "desktop" in tools:
         d = tools["desktop"]
         row.update(desktop_s=d.wall(), desktop_peak_mb=d.peak(),
-                   desktop_ratio=ratio(d.wall(), t.wall()))
+                   desktop_ratio=ratio(d.wall(), t.wall()),
+                   desktop_same_output=body_digest(case["ui_bdy"]) == row["digest"])
     return row
 
 
@@ -224,6 +232,9 @@ def verdicts(row):
     if "desktop_ratio" in row:
         out.append((f"desktop {row['desktop_ratio']:.2f}x the command line "
                     f"(target {DESKTOP_TARGET}x)", row["desktop_ratio"] <= DESKTOP_TARGET))
+        out.append(("the desktop program's output is the command line's, byte for byte"
+                    if row["desktop_same_output"] else "the desktop output DIFFERS",
+                    row["desktop_same_output"]))
     return out
 
 
@@ -338,7 +349,7 @@ def main():
     if desktop:
         cases.append(desktop)
     else:
-        log("desktop: no bench/desktop.sh hook or no built ui/tessaline; skipped")
+        log("desktop: ui/tessaline-desktop-bench is not built; skipped")
     only = [n for n in args.only.split(",") if n]
     if only:
         cases = [c for c in cases if c["name"] in only]

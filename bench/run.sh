@@ -25,8 +25,11 @@ if ((${#missing[@]})); then
   exit 1
 fi
 
-[[ -f $build/build.ninja ]] || cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
-cmake --build "$build" --target tessaline-convert $(grep -qs '^build ui/tessaline:' "$build/build.ninja" && echo tessaline)
+# Configured every time: a newly merged part (ui/) joins the build.
+if [[ -f $build/build.ninja ]]; then cmake "$build" > /dev/null
+else cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null; fi
+cmake --build "$build" --target tessaline-convert \
+  $(grep -qs '^build ui/tessaline-desktop-bench:' "$build/build.ninja" && echo tessaline-desktop-bench)
 
 big=()
 [[ " $* " == *" --1gb "* ]] && big=(--1gb)
