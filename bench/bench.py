@@ -230,6 +230,8 @@ def verdicts(row):
     out.append((f"peak {row['tessaline_peak_mb']:.1f} MB (target {MEMORY_TARGET_MB:.0f})",
                 row["tessaline_peak_mb"] < MEMORY_TARGET_MB))
     if "desktop_ratio" in row:
+        out.append((f"desktop program's peak {row['desktop_peak_mb']:.1f} MB (target "
+                    f"{MEMORY_TARGET_MB:.0f})", row["desktop_peak_mb"] < MEMORY_TARGET_MB))
         out.append((f"desktop {row['desktop_ratio']:.2f}x the command line "
                     f"(target {DESKTOP_TARGET}x)", row["desktop_ratio"] <= DESKTOP_TARGET))
         out.append(("the desktop program's output is the command line's, byte for byte"
