@@ -344,8 +344,12 @@ def main():
     parser.add_argument("--report", action="store_true",
                         help="rewrite the report from the saved results, measuring nothing")
     args = parser.parse_args()
+    args.build, args.work = os.path.abspath(args.build), os.path.abspath(args.work)
+    if args.readme:
+        args.readme = os.path.abspath(args.readme)
     out = os.path.join(args.build, "bench-out")
     os.makedirs(out, exist_ok=True)
+    os.chdir(out)  # gmt leaves its gmt.history in the working folder
     cases = build_cases(args.build, args.work, out, args.big)
     desktop = desktop_case(args.build, args.work, out)
     if desktop:
