@@ -425,14 +425,6 @@ int32_t ReadInt(ConversionContext& c, TextFile& f) {
   return r.Value;
 }
 
-void ReadBytes(ConversionContext& c, BinaryFile& f, void* out, std::size_t n) {
-  if (!f.IsOpen()) {
-    c.Fail(kNotOpen);
-    return;
-  }
-  if (!f.Read(out, n)) c.Fail(kReadBeyondEnd);
-}
-
 bool AtEof(ConversionContext& c, BinaryFile& f) {
   if (!f.IsOpen()) {
     c.Fail(kNotOpen);

@@ -292,7 +292,14 @@ double ReadReal(ConversionContext& c, TextFile& f);
 int32_t ReadInt(ConversionContext& c, TextFile& f);
 
 // Binary input.
-void ReadBytes(ConversionContext& c, BinaryFile& f, void* out, std::size_t n);
+// Inline: a Shape point is two 8-byte reads, and a known size lets memcpy go.
+inline void ReadBytes(ConversionContext& c, BinaryFile& f, void* out, std::size_t n) {
+  if (!f.IsOpen()) {
+    c.Fail(kNotOpen);
+    return;
+  }
+  if (!f.Read(out, n)) c.Fail(kReadBeyondEnd);
+}
 bool AtEof(ConversionContext& c, BinaryFile& f);
 
 // Text output.

@@ -246,6 +246,19 @@ std::size_t WriteUnsigned(uint64_t v, char* out) {
   return static_cast<std::size_t>(r.ptr - out);
 }
 
+// units / 100000 with five decimals: the case every point line takes,
+// with constant divisors and two digits a step.
+std::size_t WriteFiveDecimals(uint64_t units, char* out) {
+  const std::size_t k = WriteUnsigned(units / 100000, out);
+  uint32_t f = static_cast<uint32_t>(units % 100000);
+  out[k] = '.';
+  out[k + 5] = static_cast<char>('0' + f % 10);
+  f /= 10;
+  std::memcpy(out + k + 3, kDigitPairs + 2 * (f % 100), 2);
+  std::memcpy(out + k + 1, kDigitPairs + 2 * (f / 100), 2);
+  return k + 6;
+}
+
 std::size_t WriteUnsigned(unsigned __int128 v, char* out) {
   char tmp[48];
   std::size_t k = 0;
@@ -266,6 +279,14 @@ std::size_t FormatMagnitude(double magnitude, int decimals, char* out) {
   if (std::isinf(magnitude)) {
     std::memcpy(out, "INF", 3);
     return 3;
+  }
+  if (decimals == 5 && magnitude < 1e4) {
+    // Below 1e4 the rounded product is within 1e-7 of the exact one, so it
+    // decides the rounding unless its fraction lies near one half.
+    const double t = magnitude * 100000.0;
+    const uint64_t whole = static_cast<uint64_t>(t);
+    const double fraction = t - static_cast<double>(whole);
+    if (fraction < 0.499999 || fraction > 0.500001) return WriteFiveDecimals(whole + (fraction > 0.5), out);
   }
   const uint64_t bits = std::bit_cast<uint64_t>(magnitude);
   const int biased = static_cast<int>((bits >> 52) & 0x7FF);
@@ -291,23 +312,12 @@ std::size_t FormatMagnitude(double magnitude, int decimals, char* out) {
     units = scaled >> shift;
     const unsigned __int128 remainder = scaled - (units << shift);
     const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
-    if (remainder >= half) ++units;
+    units += remainder >= half;  // no branch: the halves fall at random
   }
   const uint64_t divisor = kPow10[decimals];
   uint64_t fraction;
   std::size_t k;
-  if (decimals == 5 && (units >> 64) == 0) {
-    // The case every point line takes: constant divisors, two digits a step.
-    const uint64_t small = static_cast<uint64_t>(units);
-    k = WriteUnsigned(small / 100000, out);
-    uint32_t f = static_cast<uint32_t>(small % 100000);
-    out[k] = '.';
-    out[k + 5] = static_cast<char>('0' + f % 10);
-    f /= 10;
-    std::memcpy(out + k + 3, kDigitPairs + 2 * (f % 100), 2);
-    std::memcpy(out + k + 1, kDigitPairs + 2 * (f / 100), 2);
-    return k + 6;
-  }
+  if (decimals == 5 && (units >> 64) == 0) return WriteFiveDecimals(static_cast<uint64_t>(units), out);
   if ((units >> 64) == 0) {
     const uint64_t small = static_cast<uint64_t>(units);
     k = WriteUnsigned(small / divisor, out);

@@ -157,6 +157,23 @@ TEST(FormatFixed, AgreesWithPrintfAwayFromExactHalves) {
   }
 }
 
+TEST(FormatFixed, NearHalvesBelowTenThousandRoundOnTheExactValue) {
+  // Values whose product by 1e5 lies within a hair of a half, where a
+  // rounded product alone could go either way.
+  const FixedCase cases[] = {
+      {0.000005, 0, "0.00001"},       {0.000015, 0, "0.00002"},   {0.000035, 0, "0.00003"},
+      {1.000005, 0, "1.00001"},       {2.000025, 0, "2.00002"},   {9999.999995, 0, "10000.00000"},
+      {1234.567885, 0, "1234.56788"}, {0.123455, 0, "0.12345"},   {0.123465, 0, "0.12347"},
+      {4096.000005, 0, "4096.00000"}, {0.5e-5, 0, "0.00001"},     {8191.999985, 0, "8191.99999"},
+  };
+  char exact[512];
+  for (const FixedCase& c : cases) {
+    // The exact decimal expansion decides; printf gives it in full.
+    std::snprintf(exact, sizeof exact, "%.40f", c.Value);
+    EXPECT_EQ(FormatFixed(c.Value, 0, 5), c.Text) << exact;
+  }
+}
+
 TEST(FormatFixed, RoundTripsThroughParseReal) {
   // Any 5-decimal text read and written again must come back the same.
   const char* texts[] = {"0.00001", "-179.99999", "89.12345", "12345.67891", "0.10000", "-0.50000"};
