@@ -1,0 +1,281 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "readers/shape.h"
+#include "support/guarded_run.h"
+#include "support/oracle_fixtures.h"
+
+namespace tessaline::test {
+namespace {
+
+// Writes Shape bytes field by field, in the order the format gives them.
+class ShapeBytes {
+ public:
+  ShapeBytes& Big(int32_t v) {
+    const auto u = static_cast<uint32_t>(v);
+    for (int shift = 24; shift >= 0; shift -= 8) bytes_ += static_cast<char>((u >> shift) & 0xFF);
+    return *this;
+  }
+  ShapeBytes& Little(int32_t v) {
+    const auto u = static_cast<uint32_t>(v);
+    for (int shift = 0; shift <= 24; shift += 8) bytes_ += static_cast<char>((u >> shift) & 0xFF);
+    return *this;
+  }
+  ShapeBytes& Double(double v) {
+    uint64_t u;
+    std::memcpy(&u, &v, sizeof u);
+    for (int shift = 0; shift <= 56; shift += 8) bytes_ += static_cast<char>((u >> shift) & 0xFF);
+    return *this;
+  }
+  ShapeBytes& Raw(const std::string& s) {
+    bytes_ += s;
+    return *this;
+  }
+  const std::string& Str() const { return bytes_; }
+
+ private:
+  std::string bytes_;
+};
+
+using Point = std::pair<double, double>;  // x, y
+using Part = std::vector<Point>;
+
+std::string Header(int32_t shapeType) {
+  ShapeBytes b;
+  b.Big(9994);
+  for (int i = 0; i < 5; ++i) b.Big(0);
+  b.Big(50).Little(1000).Little(shapeType);
+  for (int i = 0; i < 8; ++i) b.Double(0);
+  return b.Str();
+}
+
+// A record of any layout: the content after the record header is given whole.
+std::string Record(const std::string& content, int32_t contentWords = -1) {
+  if (contentWords < 0) contentWords = static_cast<int32_t>(content.size() / 2);
+  return ShapeBytes().Big(1).Big(contentWords).Raw(content).Str();
+}
+
+// The polyline/polygon content with the counts and start indices as given.
+std::string PolyContent(int32_t type, int32_t numParts, int32_t numPoints, const std::vector<int32_t>& starts,
+                        const std::vector<Point>& points) {
+  ShapeBytes b;
+  b.Little(type);
+  for (int i = 0; i < 4; ++i) b.Double(0);
+  b.Little(numParts).Little(numPoints);
+  for (int32_t s : starts) b.Little(s);
+  for (const Point& p : points) b.Double(p.first).Double(p.second);
+  return b.Str();
+}
+
+std::string Poly(const std::vector<Part>& parts, int32_t type = 3) {
+  std::vector<int32_t> starts;
+  std::vector<Point> points;
+  for (const Part& part : parts) {
+    starts.push_back(static_cast<int32_t>(points.size()));
+    points.insert(points.end(), part.begin(), part.end());
+  }
+  return Record(PolyContent(type, static_cast<int32_t>(parts.size()), static_cast<int32_t>(points.size()),
+                            starts, points));
+}
+
+std::string NullRecord() { return Record(ShapeBytes().Little(0).Str()); }
+
+// A lone point record after a bad one shows that the reader kept step.
+const std::string kAfter = Poly({{{7, 8}}});
+
+GuardedConversion ConvertShape(const std::string& bytes, const std::function<void(ScriptedHost&)>& setup = {}) {
+  return ConvertGuarded("in.shp", bytes, setup);
+}
+
+using Lines = std::vector<std::string>;
+
+TEST(SwapInt32, ReversesTheFourBytes) {
+  EXPECT_EQ(SwapInt32(0x01020304), 0x04030201);
+  EXPECT_EQ(SwapInt32(9994), static_cast<int32_t>(0x0A270000));
+  EXPECT_EQ(SwapInt32(-1), -1);
+  EXPECT_EQ(SwapInt32(static_cast<int32_t>(0x80000000)), 0x00000080);
+}
+
+struct ShapeCase {
+  const char* Name;
+  std::string Bytes;
+  Lines Body;
+  Lines Status;                // status line 3 texts, in order
+  std::string Message;         // error message box, if any
+};
+
+std::vector<ShapeCase> Cases() {
+  const Lines noStatus;
+  return {
+      {"TwoPartsOfThreeAndTwoPoints",
+       Header(3) + Poly({{{1, 2}, {3, 4}, {5, 6}}, {{7, 8}, {9, 10}}}),
+       {"2.00000+1.00000", "4.00000+3.00000", "6.00000+5.00000", "-1", "8.00000+7.00000", "10.00000+9.00000", "-1"},
+       {"Segment 0.. 3 Co-ordinates converted", "Segment 1.. 2 Co-ordinates converted"},
+       ""},
+      {"PartNumberRunsOnAcrossRecords",
+       Header(3) + Poly({{{1, 1}}, {{2, 2}}}) + Poly({{{3, 3}, {4, 4}}}),
+       {"1.00000+1.00000", "-1", "2.00000+2.00000", "-1", "3.00000+3.00000", "4.00000+4.00000", "-1"},
+       {"Segment 0.. 1 Co-ordinates converted", "Segment 1.. 1 Co-ordinates converted",
+        "Segment 2.. 2 Co-ordinates converted"},
+       ""},
+      {"NullRecordBetweenPolygons",
+       Header(5) + Poly({{{0, 0}, {1, 0}, {0, 0}}}, 5) + NullRecord() + Poly({{{5, 5}, {6, 5}, {5, 5}}}, 5),
+       {"0.00000+0.00000", "0.00000+1.00000", "0.00000+0.00000", "-1", "5.00000+5.00000", "5.00000+6.00000",
+        "5.00000+5.00000", "-1"},
+       {"Segment 0.. 3 Co-ordinates converted", "Segment 1.. 3 Co-ordinates converted"},
+       ""},
+      {"HeaderOnly", Header(5), {}, noStatus, ""},
+      {"PointFileUnsupported", Header(1) + Poly({{{1, 1}}}), {}, noStatus,
+       "Conversion aborted! Shape Type NOT SUPPORTED: ShapeType = 1"},
+      {"PolygonZFileUnsupported", Header(15) + Poly({{{1, 1}}}, 15), {}, noStatus,
+       "Conversion aborted! Shape Type NOT SUPPORTED: ShapeType = 15"},
+      {"EmptyPart",
+       Header(3) + Record(PolyContent(3, 3, 3, {0, 2, 2}, {{1, 1}, {2, 2}, {3, 3}})),
+       {"1.00000+1.00000", "2.00000+2.00000", "-1", "-1", "3.00000+3.00000", "-1"},
+       {"Segment 0.. 2 Co-ordinates converted", "Segment 1.. 0 Co-ordinates converted",
+        "Segment 2.. 1 Co-ordinates converted"},
+       ""},
+      {"RecordWithoutPartsWritesNothing",
+       Header(3) + Record(PolyContent(3, 0, 1, {}, {{1, 1}})) + kAfter, {"8.00000+7.00000", "-1"},
+       {"Segment 0.. 1 Co-ordinates converted"}, ""},
+      {"MorePartsThanAllowed",
+       Header(3) + kAfter + Record(PolyContent(3, 100001, 0, {}, {})), {"8.00000+7.00000", "-1"},
+       {"Segment 0.. 1 Co-ordinates converted"}, "Conversion aborted! Maximum Number of Parts exceeded"},
+      // A PolyLineZ-style tail inside the content length is passed over.
+      {"TailBeyondThePointsIsSkipped",
+       Header(3) + Record(PolyContent(3, 1, 1, {0}, {{1, 1}}) + std::string(40, '\x7F')) + kAfter,
+       {"1.00000+1.00000", "-1", "8.00000+7.00000", "-1"},
+       {"Segment 0.. 1 Co-ordinates converted", "Segment 1.. 1 Co-ordinates converted"}, ""},
+      {"RecordOfAnotherTypeIsSkipped",
+       Header(3) + Record(ShapeBytes().Little(1).Double(1).Double(2).Str()) + kAfter, {"8.00000+7.00000", "-1"},
+       {"Segment 0.. 1 Co-ordinates converted"}, ""},
+      {"RecordTooShortForItsShapeTypeIsSkipped", Header(3) + Record("") + kAfter, {"8.00000+7.00000", "-1"},
+       {"Segment 0.. 1 Co-ordinates converted"}, ""},
+      {"NegativeNumPartsIsSkipped", Header(3) + Record(PolyContent(3, -1, 1, {}, {{1, 1}})) + kAfter,
+       {"8.00000+7.00000", "-1"}, {"Segment 0.. 1 Co-ordinates converted"}, ""},
+      {"NegativeNumPointsIsSkipped", Header(3) + Record(PolyContent(3, 1, -1, {0}, {{1, 1}})) + kAfter,
+       {"8.00000+7.00000", "-1"}, {"Segment 0.. 1 Co-ordinates converted"}, ""},
+      {"FirstStartNotZeroIsSkipped",
+       Header(3) + Record(PolyContent(3, 1, 2, {1}, {{1, 1}, {2, 2}})) + kAfter, {"8.00000+7.00000", "-1"},
+       {"Segment 0.. 1 Co-ordinates converted"}, ""},
+      {"FallingStartsAreSkipped",
+       Header(3) + Record(PolyContent(3, 3, 3, {0, 2, 1}, {{1, 1}, {2, 2}, {3, 3}})) + kAfter,
+       {"8.00000+7.00000", "-1"}, {"Segment 0.. 1 Co-ordinates converted"}, ""},
+      {"StartPastNumPointsIsSkipped",
+       Header(3) + Record(PolyContent(3, 2, 2, {0, 3}, {{1, 1}, {2, 2}})) + kAfter, {"8.00000+7.00000", "-1"},
+       {"Segment 0.. 1 Co-ordinates converted"}, ""},
+      // The counts claim two points where the content length holds one.
+      {"CountsBeyondContentLengthAreSkipped",
+       Header(3) + Record(PolyContent(3, 1, 2, {0}, {{1, 1}})) + kAfter, {"8.00000+7.00000", "-1"},
+       {"Segment 0.. 1 Co-ordinates converted"}, ""},
+      {"InvalidRecordRunningPastTheFileEnds",
+       Header(3) + kAfter + Record(PolyContent(3, 1, 2, {1}, {{1, 1}, {2, 2}}), 1000), {"8.00000+7.00000", "-1"},
+       {"Segment 0.. 1 Co-ordinates converted"}, "Conversion aborted! Invalid record in Shape file"},
+      {"NegativeContentLengthEnds",
+       Header(3) + kAfter + ShapeBytes().Big(1).Big(-4).Little(3).Str(),
+       {"8.00000+7.00000", "-1"}, {"Segment 0.. 1 Co-ordinates converted"},
+       "Conversion aborted! Invalid record in Shape file"},
+      {"TwoBillionPointsAtTheEnd",
+       Header(3) + kAfter + Record(PolyContent(3, 1, 2000000000, {0}, {{1, 1}}), 0x7FFFFFFF),
+       {"8.00000+7.00000", "-1"}, {"Segment 0.. 1 Co-ordinates converted"},
+       "Conversion aborted! Invalid record in Shape file"},
+  };
+}
+
+void PrintTo(const ShapeCase& k, std::ostream* os) { *os << k.Name; }
+
+class ShapeCases : public ::testing::TestWithParam<ShapeCase> {};
+
+TEST_P(ShapeCases, Converts) {
+  const ShapeCase& k = GetParam();
+  const GuardedConversion r = ConvertShape(k.Bytes);
+  EXPECT_EQ(r.Error, "");
+  EXPECT_EQ(r.Body, k.Body);
+  Lines status;
+  for (const auto& [line, text] : r.Host.Lines)
+    if (line == 3) status.push_back(text);
+  EXPECT_EQ(status, k.Status);
+  std::vector<Message> messages;
+  if (!k.Message.empty()) messages.push_back({"error", k.Message});
+  messages.push_back({"information", ""});
+  ASSERT_FALSE(r.Host.Messages.empty());
+  messages.back().Text = r.Host.Messages.back().Text;  // the completion report
+  EXPECT_EQ(r.Host.Messages, messages);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shape, ShapeCases, ::testing::ValuesIn(Cases()),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(ShapeReader, HundredThousandPartsAreAccepted) {
+  const std::string bytes = Header(3) + Record(PolyContent(3, 100000, 1, std::vector<int32_t>(100000, 0), {{1, 1}}));
+  const GuardedConversion r = ConvertShape(bytes);
+  ASSERT_EQ(r.Body.size(), 100001u);
+  EXPECT_EQ(r.Body[0], "-1");
+  EXPECT_EQ(r.Body[99999], "1.00000+1.00000");
+  EXPECT_EQ(r.Body[100000], "-1");
+  EXPECT_EQ(r.Host.Messages.size(), 1u);  // the completion report only
+}
+
+TEST(ShapeReader, FileCutInsideAPointEndsWithReadBeyondEnd) {
+  const std::string whole = Header(3) + Poly({{{1, 2}, {3, 4}}});
+  const GuardedConversion r = ConvertShape(whole.substr(0, whole.size() - 4));
+  EXPECT_EQ(r.Error, "Read beyond end of file");
+  EXPECT_EQ(r.Body, Lines({"2.00000+1.00000"}));
+}
+
+TEST(ShapeReader, EastingNorthingTakesFirstDoubleAsEasting) {
+  const GuardedConversion r =
+      ConvertShape(Header(3) + Poly({{{530000, 180000}}}), [](ScriptedHost& h) { h.UnitsAnswer = false; });
+  EXPECT_EQ(r.Body, Lines({"530.00000,180.00000", "-1"}));
+}
+
+TEST(ShapeReader, MinimumDistanceNeverDropsAPoint) {
+  const GuardedConversion r = ConvertShape(Header(3) + Poly({{{1, 1}, {1, 1}, {1.0001, 1}}}),
+                                           [](ScriptedHost& h) { h.MinDistance = "3600"; });
+  EXPECT_EQ(r.Body, Lines({"1.00000+1.00000", "1.00000+1.00000", "1.00000+1.00010", "-1"}));
+}
+
+TEST(ShapeReader, CancelStopsAfterThePartInProgress) {
+  const GuardedConversion r = ConvertShape(Header(3) + Poly({{{1, 1}}, {{2, 2}}, {{3, 3}}}),
+                                           [](ScriptedHost& h) { h.CancelAtSetLine = 1; });
+  EXPECT_EQ(r.Body, Lines({"1.00000+1.00000", "-1"}));
+  EXPECT_TRUE(r.Host.Messages.empty());
+}
+
+// Polyline, polygon (holes, several polygons, null records) and projected
+// files written by ogr2ogr; the bodies are what GDAL reads back.
+TEST(ShapeReader, FilesWrittenByOgr2ogrMatchWhatGdalReadsBack) { ExpectOracleBodies("shape", ".shp", 6); }
+
+// Any bytes, cut anywhere: a message or a short output, never a crash or a hang.
+TEST(ShapeReader, RandomAndTruncatedInputsEndCleanly) {
+  const std::string good = Header(5) + Poly({{{0, 0}, {1, 0}, {0, 0}}}, 5) + NullRecord() +
+                           Poly({{{5, 5}, {6, 5}}, {{7, 7}, {8, 8}}}, 5);
+  std::vector<std::string> inputs;
+  for (std::size_t n = 0; n < good.size(); n += 3) inputs.push_back(good.substr(0, n));
+  std::mt19937 random(7);
+  for (int i = 0; i < 60; ++i) {
+    std::string bytes = Header(i % 2 ? 3 : 5);
+    const std::size_t n = random() % 400;
+    for (std::size_t j = 0; j < n; ++j) bytes += static_cast<char>(random() & 0xFF);
+    inputs.push_back(bytes);
+    // The same record with one byte changed.
+    std::string flipped = good;
+    flipped[100 + random() % (good.size() - 100)] ^= static_cast<char>(1 + random() % 255);
+    inputs.push_back(flipped);
+  }
+  for (const std::string& bytes : inputs) {
+    const GuardedConversion r = ConvertShape(bytes);
+    const bool reported = !r.Host.Messages.empty();
+    EXPECT_TRUE(reported || r.Error == "Read beyond end of file") << r.Error;
+    EXPECT_LE(r.Body.size(), bytes.size() / 4);  // a part needs 4 bytes, a point 16
+  }
+}
+
+}  // namespace
+}  // namespace tessaline::test
