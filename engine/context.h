@@ -52,7 +52,7 @@ class ShortText {
   }
   void Assign(std::string_view s) {
     size_ = static_cast<uint8_t>(s.size() < Capacity ? s.size() : Capacity);
-    std::memmove(data_, s.data(), size_);
+    if (size_ != 0) std::memmove(data_, s.data(), size_);  // an empty view may hold no pointer
   }
   void Assign(const char* p, std::size_t n) { Assign(std::string_view(p, n)); }
   // text padded on the left with blanks to width, as fixed formatting gives it.
