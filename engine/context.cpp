@@ -405,6 +405,8 @@ double ReadReal(ConversionContext& c, TextFile& f) {
     return 0;
   }
   if (!f.SkipBlanks()) return 0;
+  double value;
+  if (f.TakeSimpleReal(value)) return value;
   char scratch[64];
   const RealResult r = ParseReal(f.TakeToken(scratch, sizeof scratch));
   if (r.Code != 0) c.Fail(kInvalidNumeric);

@@ -104,6 +104,13 @@ class TextFile {
   }
   // Passes over characters of code 32 or below; false at the end of the file.
   bool SkipBlanks();
+  // A plain decimal token wholly in the buffer, read in place.
+  bool TakeSimpleReal(double& value) {
+    const char* p = buf_.get() + pos_;
+    if (!ParseSimpleDecimal(p, buf_.get() + end_, value)) return false;
+    pos_ = static_cast<std::size_t>(p - buf_.get());
+    return true;
+  }
   // Takes up to max characters of code above 32. The token is returned in
   // place when it lies whole in the buffer, else copied into scratch.
   std::string_view TakeToken(char* scratch, std::size_t max) {

@@ -39,4 +39,12 @@ void NormaliseLineEnds(ConversionContext& c) {
   CheckInput(c);
 }
 
+bool ReadCoordinatePair(ConversionContext& c) {
+  c.X = ReadReal(c, c.InText);
+  const bool partnerMissing = AtEnd(c, c.InText);
+  c.Y = ReadReal(c, c.InText);
+  CheckInput(c);
+  return !partnerMissing;
+}
+
 }  // namespace tessaline

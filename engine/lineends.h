@@ -16,4 +16,9 @@ void NormaliseLineEnds(ConversionContext& c);
 // before it. Leaves f open again at its first character.
 bool FirstLineEndIsBareLineFeed(ConversionContext& c, TextFile& f);
 
+// Reads X then Y as one statement (a bad token in either is raised after
+// both reads). False when the input ended after X alone: a lone number is
+// not a point.
+bool ReadCoordinatePair(ConversionContext& c);
+
 }  // namespace tessaline

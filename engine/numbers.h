@@ -19,6 +19,39 @@ struct IntResult {
 // Blanks (code 32) may lead; nothing may follow. Correctly rounded to double.
 RealResult ParseReal(std::string_view text);
 
+// The common token form, read in place: an optional sign, digits, an
+// optional point and digits, ended by a character of code 32 or below before
+// end. Succeeds only where the value is exact by one IEEE operation, which
+// is then the correctly rounded one; on success p moves past the token.
+// Anything else (exponents, long mantissas, a token running to end) is left
+// to ParseReal.
+inline bool ParseSimpleDecimal(const char*& p, const char* end, double& value) {
+  static constexpr double kPow10[] = {1e0, 1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+  const char* q = p;
+  bool negative = false;
+  if (q < end && (*q == '-' || *q == '+')) negative = *q++ == '-';
+  const char* digitsStart = q;
+  uint64_t digits = 0;
+  while (q < end && static_cast<unsigned char>(*q - '0') < 10) digits = digits * 10 + static_cast<unsigned>(*q++ - '0');
+  int fraction = 0;
+  int count = static_cast<int>(q - digitsStart);
+  if (q < end && *q == '.') {
+    const char* fractionStart = ++q;
+    while (q < end && static_cast<unsigned char>(*q - '0') < 10)
+      digits = digits * 10 + static_cast<unsigned>(*q++ - '0');
+    fraction = static_cast<int>(q - fractionStart);
+    count += fraction;
+  }
+  if (count == 0 || count > 19 || q == end || static_cast<unsigned char>(*q) > 32 || q - p > 64 ||
+      digits > (uint64_t{1} << 53))
+    return false;
+  const double d = static_cast<double>(digits) / kPow10[fraction];
+  value = negative ? -d : d;
+  p = q;
+  return true;
+}
+
 // Decimal in the signed 32-bit range, or $/x/X/0x/0X and 1 to 8 hex digits.
 IntResult ParseInt(std::string_view text);
 

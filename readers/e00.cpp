@@ -1,8 +1,159 @@
+// ARC/INFO export files: every arc of the ARC sections becomes one segment.
+// A first pass learns the precision of the arcs and the PRJ block's
+// projection, so that the co-ordinate form is settled before any point.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/lineends.h"
 #include "engine/readers.h"
+#include "engine/util.h"
+#include "engine/writer.h"
 
 namespace tessaline {
 
-// Not yet converted: the output holds the header block only.
-void ReadE00(ConversionContext&) {}
+namespace {
+
+bool Begins(std::string_view line, std::string_view prefix) { return line.substr(0, prefix.size()) == prefix; }
+
+// Characters first to first + width - 1 (counting from 1), fewer or none on a short line.
+std::string_view Columns(std::string_view line, std::size_t first, std::size_t width) {
+  if (line.size() < first) return {};
+  return line.substr(first - 1, width);
+}
+
+std::string_view PrjValue(std::string_view line, std::size_t first, std::size_t last) {
+  return LTrim(RTrim(Columns(line, first, last - first + 1)));
+}
+
+// A field that is not a number gives 0, like a blank one.
+double FieldValue(ConversionContext& c, std::string_view field) {
+  const RealResult r = ParseReal(field);
+  c.ValCode = r.Code;
+  return r.Code == 0 ? r.Value : 0;
+}
+
+void OfferPair(ConversionContext& c) {
+  c.X = FieldValue(c, c.Word1);
+  c.Y = FieldValue(c, c.Word2);
+  c.LastY = c.Y;
+  c.LastX = c.X;
+  OfferPoint(c, c.Y, c.X);
+}
+
+struct FirstPass {
+  bool ArcFound = false;
+  bool DoublePrecision = false;
+  ShortText PrjProjection{"UNKNOWN"};
+  ShortText PrjUnits{"UNKNOWN"};
+};
+
+FirstPass ExamineFile(ConversionContext& c) {
+  FirstPass pass;
+  while (!AtEnd(c, c.InText)) {
+    CheckInput(c);
+    ReadLine(c, c.InText);
+    CheckInput(c);
+    if (Begins(c.Line, "ARC ")) {
+      pass.ArcFound = true;
+      pass.DoublePrecision = c.Line.size() >= 6 && c.Line[5] == '3';
+    }
+    if (Begins(c.Line, "PRJ ")) {
+      // An unclosed block ends with the input; what it held so far counts.
+      bool ended = false;
+      do {
+        ReadLine(c, c.InText);
+        CheckInput(c);
+        if (Begins(c.Line, "Projection")) pass.PrjProjection = PrjValue(c.Line, 11, 80);
+        if (Begins(c.Line, "Units")) pass.PrjUnits = PrjValue(c.Line, 6, 75);
+        ended = AtEof(c, c.InText);
+        CheckInput(c);
+      } while (!(c.Line == "EOP") && !ended);
+    }
+  }
+  CheckInput(c);
+  return pass;
+}
+
+// Reads the co-ordinate lines of one ARC record and offers its pairs.
+void ReadArcPoints(ConversionContext& c, bool doublePrecision) {
+  const int64_t pairs = c.PointCount;  // wide: (count + 1) must not overflow
+  const int64_t lineCount = doublePrecision ? pairs : (pairs + 1) / 2;
+  const std::size_t fieldWidth = doublePrecision ? 21 : 14;
+  int64_t pairsLeft = pairs;
+  for (int64_t i = 0; i < lineCount; ++i) {
+    // A record cut short by the end of the input writes only what it holds.
+    const bool ended = AtEof(c, c.InText);
+    CheckInput(c);
+    if (ended) return;
+    ReadLine(c, c.InText);
+    CheckInput(c);
+    c.Word1 = Columns(c.Line, 1, fieldWidth);
+    c.Word2 = Columns(c.Line, fieldWidth + 1, fieldWidth);
+    OfferPair(c);
+    --pairsLeft;
+    // Blank padding on the last line of an odd count is not a further pair.
+    if (!doublePrecision && c.Line.size() >= 29 && pairsLeft > 0) {
+      c.Word1 = Columns(c.Line, 29, 14);
+      c.Word2 = Columns(c.Line, 43, 14);
+      OfferPair(c);
+      --pairsLeft;
+    }
+  }
+}
+
+}  // namespace
+
+void ReadE00(ConversionContext& c) {
+  NormaliseLineEnds(c);
+  c.Ui.SetLine(2, "Examining file contents... Please wait");
+  c.LatLong = true;
+  const FirstPass pass = ExamineFile(c);
+  if (!pass.ArcFound) {
+    c.Ui.ShowWarning("No line segments found");
+    c.Ui.Hide();
+    return;
+  }
+  if (!(pass.PrjProjection == "UNKNOWN"))
+    c.LatLong = pass.PrjProjection == "GEOGRAPHIC" && pass.PrjUnits == "DD";
+
+  OpenText(c, c.InText);
+  CheckInput(c);
+  while (!AtEnd(c, c.InText)) {
+    CheckInput(c);
+    bool arcFound = false;
+    bool ended = false;
+    do {
+      ReadLine(c, c.InText);
+      CheckInput(c);
+      arcFound = Begins(c.Line, "ARC ");
+      ended = AtEnd(c, c.InText);
+      CheckInput(c);
+    } while (!arcFound && !ended);
+    if (!arcFound) break;
+
+    do {
+      // A section cut short by the end of the input ends the conversion:
+      // reading on would only give empty records.
+      const bool sectionCut = AtEnd(c, c.InText);
+      CheckInput(c);
+      if (sectionCut) return;
+      c.SegmentNo = ReadInt(c, c.InText);
+      for (int skipped = 0; skipped < 5; ++skipped) ReadInt(c, c.InText);
+      c.PointCount = ReadInt(c, c.InText);
+      SkipLine(c, c.InText);
+      CheckInput(c);
+      if (c.SegmentNo == -1) break;
+      ReadArcPoints(c, pass.DoublePrecision);
+      if (!c.SegmentStart) {
+        EndSegment(c);
+        if (c.Ui.Cancelled()) return;
+        c.Ui.SetLine(2, "Segment " + std::to_string(c.SegmentNo));
+      }
+      c.SegmentStart = true;
+    } while (c.SegmentNo != -1);
+  }
+  CheckInput(c);
+}
 
 }  // namespace tessaline

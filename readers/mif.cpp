@@ -1,8 +1,249 @@
+// MapInfo Interchange files: every polygon of a REGION and every section of a
+// PLINE becomes a segment, a LINE a segment of its two end points. Each of
+// these objects is introduced by a comment: its record from the companion
+// .MID file, or its number.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "engine/lineends.h"
 #include "engine/readers.h"
+#include "engine/util.h"
+#include "engine/writer.h"
 
 namespace tessaline {
 
-// Not yet converted: the output holds the header block only.
-void ReadMif(ConversionContext&) {}
+namespace {
+
+void UpperCase(ShortText& text) {
+  char buf[ShortText::Capacity];
+  const std::string_view s = text.View();
+  for (std::size_t i = 0; i < s.size(); ++i) buf[i] = (s[i] >= 'a' && s[i] <= 'z') ? s[i] - 'a' + 'A' : s[i];
+  text.Assign(buf, s.size());
+}
+
+// Line without its outer blanks, upper-cased, then split into Word1 and Word2.
+void NormaliseAndSplit(ConversionContext& c) {
+  c.Line = LTrim(RTrim(c.Line));
+  UpperCase(c.Line);
+  SplitFirstWord(c.Line, c.Word1, c.Word2);
+}
+
+// Where the file's value is not consulted, a text that is no number gives 0.
+int32_t WholeNumber(ConversionContext& c, std::string_view text) {
+  const IntResult r = ParseInt(text);
+  c.ValCode = r.Code;
+  return r.Code == 0 ? r.Value : 0;
+}
+
+double RealNumber(ConversionContext& c, std::string_view text) {
+  const RealResult r = ParseReal(text);
+  c.ValCode = r.Code;
+  return r.Code == 0 ? r.Value : 0;
+}
+
+// The threshold is scaled for one file only and must be the run's again
+// however the reader leaves.
+class ThresholdScope {
+ public:
+  explicit ThresholdScope(ConversionContext& c) : c_(c), saved_(c.MinDistance) {}
+  ~ThresholdScope() { c_.MinDistance = saved_; }
+  ThresholdScope(const ThresholdScope&) = delete;
+  ThresholdScope& operator=(const ThresholdScope&) = delete;
+
+ private:
+  ConversionContext& c_;
+  double saved_;
+};
+
+class MifReader {
+ public:
+  explicit MifReader(ConversionContext& c) : c_(c), MidFile(c.PendingInputError) {}
+  void Read();
+
+ private:
+  void OpenMidFile();
+  void ReadHeader();
+  void ApplyCoordSys();
+  bool ReadObject();  // false when the user cancelled
+  bool ReadMifSections(int32_t n);
+  void WriteMidComment();
+
+  ConversionContext& c_;
+  TextFile MidFile;
+  bool MidExists = false;
+  int64_t ObjectNo = 0;
+  int32_t SectionCount = 0;
+  int32_t ProjectionType = 0;
+};
+
+void MifReader::Read() {
+  NormaliseLineEnds(c_);
+  OpenMidFile();
+  c_.LatLong = true;
+  ReadHeader();
+  ThresholdScope threshold(c_);
+  if (!c_.LatLong) c_.MinDistance = c_.MinDistance * 3600;
+  c_.SegmentNo = 0;
+  ObjectNo = 0;
+  for (;;) {
+    const bool ended = AtEnd(c_, c_.InText);
+    CheckInput(c_);
+    if (ended || !ReadObject()) break;
+  }
+  if (MidExists) {
+    CloseFile(c_, MidFile);
+    CheckInput(c_);
+  }
+}
+
+void MifReader::OpenMidFile() {
+  namespace fs = std::filesystem;
+  const std::string& in = c_.InFileName;
+  const std::string stem = in.substr(0, in.size() >= 4 ? in.size() - 4 : 0);
+  std::string name = stem + ".mid";
+  std::error_code ec;
+  // Case-sensitive file systems: MapInfo itself writes the upper-case name.
+  if (!fs::exists(name, ec) && fs::exists(stem + ".MID", ec)) name = stem + ".MID";
+  MidExists = fs::exists(name, ec);
+  if (!MidExists) return;
+  OpenText(c_, MidFile, name);
+  CheckInput(c_);
+  // Read with the rule the input's line ends get, without a second copy.
+  if (FirstLineEndIsBareLineFeed(c_, MidFile)) MidFile.SetLineFeedEnds(true);
+}
+
+void MifReader::ReadHeader() {
+  for (;;) {
+    ReadLine(c_, c_.InText);
+    CheckInput(c_);
+    NormaliseAndSplit(c_);
+    if (c_.Word1 == "COORDSYS") ApplyCoordSys();
+    const bool ended = AtEnd(c_, c_.InText);
+    CheckInput(c_);
+    if (ended || c_.Line == "DATA") return;
+  }
+}
+
+void MifReader::ApplyCoordSys() {
+  SplitFirstWord(c_.Word2, c_.Word1, c_.Word2);
+  if (c_.Word1 == "EARTH") {
+    SplitFirstWord(c_.Word2, c_.Word1, c_.Word2);
+    if (!(c_.Word1 == "PROJECTION")) return;
+    const std::string_view rest = c_.Word2.View();
+    c_.Word1 = LTrim(RTrim(rest.substr(0, rest.find(','))));
+    ProjectionType = WholeNumber(c_, c_.Word1);
+    c_.LatLong = ProjectionType == 1;
+  } else if (c_.Word1 == "NONEARTH") {
+    SplitFirstWord(c_.Word2, c_.Word1, c_.Word2);
+    if (!(c_.Word1 == "UNITS")) return;
+    SplitFirstWord(c_.Word2, c_.Word1, c_.Word2);
+    c_.LatLong = !(c_.Word1 == "\"M\"");
+  }
+}
+
+bool MifReader::ReadObject() {
+  ReadLine(c_, c_.InText);
+  CheckInput(c_);
+  NormaliseAndSplit(c_);
+  if (c_.Word1 == "REGION") {
+    ++ObjectNo;
+    WriteMidComment();
+    SectionCount = WholeNumber(c_, c_.Word2);
+    c_.PointCount = 0;
+    if (c_.ValCode != 0 || SectionCount <= 0) return true;
+    return ReadMifSections(SectionCount);
+  }
+  if (c_.Word1 == "PLINE") {
+    ++ObjectNo;
+    WriteMidComment();
+    SectionCount = 1;
+    c_.PointCount = 0;
+    SplitFirstWord(c_.Word2, c_.Word1, c_.Word2);
+    if (c_.Word1 == "MULTIPLE")
+      SectionCount = WholeNumber(c_, c_.Word2);
+    else if (!c_.Word1.empty())
+      c_.PointCount = WholeNumber(c_, c_.Word1);
+    return SectionCount > 0 ? ReadMifSections(SectionCount) : true;
+  }
+  if (c_.Word1 == "LINE") {
+    ++ObjectNo;
+    WriteMidComment();
+    SplitFirstWord(c_.Word2, c_.Word1, c_.Word2);
+    const double x1 = RealNumber(c_, c_.Word1);
+    SplitFirstWord(c_.Word2, c_.Word1, c_.Word2);
+    const double y1 = RealNumber(c_, c_.Word1);
+    SplitFirstWord(c_.Word2, c_.Word1, c_.Word2);
+    const double x2 = RealNumber(c_, c_.Word1);
+    const double y2 = RealNumber(c_, c_.Word2);
+    WritePoint(c_, y1, x1);
+    WritePoint(c_, y2, x2);
+    WriteLine(c_, c_.OutBdy, "-1");
+    CheckInput(c_);
+  }
+  return true;
+}
+
+// Sections end with the input: a count read there would only give empty
+// sections, however many the object announced.
+bool MifReader::ReadMifSections(int32_t n) {
+  for (int32_t i = 1; i <= n; ++i) {
+    bool ended = AtEnd(c_, c_.InText);
+    CheckInput(c_);
+    if (ended) return true;
+    if (i > 1 || c_.PointCount < 2) {
+      c_.PointCount = ReadInt(c_, c_.InText);
+      SkipLine(c_, c_.InText);
+      CheckInput(c_);
+    }
+    for (int32_t p = 0; p < c_.PointCount && !ended; ++p) {
+      ended = AtEnd(c_, c_.InText);
+      CheckInput(c_);
+      if (ended) break;
+      c_.X = ReadReal(c_, c_.InText);
+      // An x without its y at the very end is not a point.
+      ended = AtEnd(c_, c_.InText);
+      c_.Y = ReadReal(c_, c_.InText);
+      SkipLine(c_, c_.InText);
+      CheckInput(c_);
+      if (ended) break;
+      c_.LastY = c_.Y;
+      c_.LastX = c_.X;
+      OfferPoint(c_, c_.Y, c_.X);
+    }
+    if (!c_.SegmentStart) {
+      EndSegment(c_);
+      ++c_.SegmentNo;
+      if (c_.Ui.Cancelled()) return false;
+      c_.Ui.SetLine(2, "Segment " + std::to_string(c_.SegmentNo));
+    }
+    c_.SegmentStart = true;
+    if (ended) return true;
+  }
+  return true;
+}
+
+void MifReader::WriteMidComment() {
+  std::string text = std::to_string(ObjectNo);
+  if (MidExists) {
+    const bool ended = AtEnd(c_, MidFile);
+    CheckInput(c_);
+    if (!ended) {
+      text = ReadWholeLine(c_, MidFile);
+      CheckInput(c_);
+      for (char& ch : text) {
+        if (ch == '{') ch = '[';
+        if (ch == '}') ch = ']';
+      }
+    }
+  }
+  WriteLine(c_, c_.OutBdy, "{ " + text + " }");
+  CheckInput(c_);
+}
+
+}  // namespace
+
+void ReadMif(ConversionContext& c) { MifReader(c).Read(); }
 
 }  // namespace tessaline

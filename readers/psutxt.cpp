@@ -1,8 +1,55 @@
+// PSU DCW polygon point text: a title and two heading lines, then
+// longitude/latitude pairs; a pair that fails to read ends the polygon, and
+// the lines that divide polygons are passed over.
+#include <exception>
+#include <string>
+
+#include "engine/lineends.h"
 #include "engine/readers.h"
+#include "engine/util.h"
+#include "engine/writer.h"
 
 namespace tessaline {
 
-// Not yet converted: the output holds the header block only.
-void ReadPsuTxt(ConversionContext&) {}
+void ReadPsuTxt(ConversionContext& c) {
+  NormaliseLineEnds(c);
+  ReadLine(c, c.InText);
+  CheckInput(c);
+  WriteLine(c, c.OutBdy, "{ " + c.Line.Str() + " }");
+  CheckInput(c);
+  c.LatLong = true;
+  SkipLine(c, c.InText);
+  CheckInput(c);
+  SkipLine(c, c.InText);
+  CheckInput(c);
+
+  while (!AtEnd(c, c.InText)) {
+    try {
+      if (!ReadCoordinatePair(c)) break;
+      c.LastY = c.Y;
+      c.LastX = c.X;
+      OfferPoint(c, c.Y, c.X);
+    } catch (const std::exception&) {
+      if (!c.SegmentStart) {
+        EndSegment(c);
+        ++c.SegmentNo;
+        if (c.Ui.Cancelled()) return;
+        c.Ui.SetLine(2, "Segment " + std::to_string(c.SegmentNo));
+        // The rest of the failed pair's line, then the divider: one line
+        // when it is END, two otherwise.
+        ReadLine(c, c.InText);
+        CheckInput(c);
+        ReadLine(c, c.InText);
+        CheckInput(c);
+        if (LTrim(RTrim(c.Line)) != "END") {
+          SkipLine(c, c.InText);
+          CheckInput(c);
+        }
+      }
+      c.SegmentStart = true;
+    }
+  }
+  CheckInput(c);
+}
 
 }  // namespace tessaline

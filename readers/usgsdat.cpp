@@ -14,12 +14,7 @@ void ReadUsgsDat(ConversionContext& c) {
   c.LatLong = true;
   while (!AtEnd(c, c.InText)) {
     try {
-      c.X = ReadReal(c, c.InText);
-      // A number left without its partner at the very end is not a point.
-      const bool partnerMissing = AtEnd(c, c.InText);
-      c.Y = ReadReal(c, c.InText);
-      CheckInput(c);
-      if (partnerMissing) break;
+      if (!ReadCoordinatePair(c)) break;
       c.LastY = c.Y;
       c.LastX = c.X;
       OfferPoint(c, c.Y, c.X);

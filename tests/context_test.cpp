@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <random>
 
 #include "engine/context.h"
 #include "support/fixture.h"
@@ -51,6 +52,31 @@ TEST(ReadReal, LongTokenIsCutAt64AndTheRestIsTheNextToken) {
   EXPECT_EQ(ReadReal(c, c.InText), std::stod(std::string(64, '1')));
   EXPECT_EQ(ReadReal(c, c.InText), 222222);
   EXPECT_EQ(c.PendingInputError, 0);
+}
+
+TEST(ReadReal, AgreesWithStrtodOnGeneratedTokens) {
+  // Tokens of every length, so that some straddle the read buffer's end.
+  std::mt19937_64 random(3);
+  std::vector<std::string> tokens;
+  std::string text;
+  while (text.size() < 3'000'000) {
+    std::string t = random() % 3 == 0 ? "-" : "";
+    const int whole = static_cast<int>(random() % 8);
+    for (int k = 0; k < whole; ++k) t += static_cast<char>('0' + random() % 10);
+    if (random() % 8 != 0) t += '.';
+    const int fraction = static_cast<int>(random() % 24);
+    for (int k = 0; k < fraction; ++k) t += static_cast<char>('0' + random() % 10);
+    if (whole + fraction == 0) t += '7';
+    tokens.push_back(t);
+    text += t;
+    text += random() % 2 ? "\t" : "\r\n";
+  }
+  TextInput in(text);
+  ConversionContext& c = in.Context();
+  for (const std::string& t : tokens) {
+    ASSERT_EQ(ReadReal(c, c.InText), std::strtod(t.c_str(), nullptr)) << t;
+    ASSERT_EQ(c.PendingInputError, 0) << t;
+  }
 }
 
 TEST(ReadInt, TokenLimitIs32) {

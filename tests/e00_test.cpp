@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+
+#include "engine/context.h"
+#include "support/case_file.h"
+#include "support/fixture.h"
+
+namespace tessaline {
+namespace {
+
+using Lines = std::vector<std::string>;
+using test::Convert;
+
+const std::string kData = TESSALINE_TEST_DATA;
+
+void ExpectCase(const test::FileCase& k) {
+  const auto result = Convert("in.e00", k.Input, k.MinDistance);
+  EXPECT_EQ(result.Body, k.Body) << k.Name;
+  if (k.HasStatus) {
+    EXPECT_EQ(result.Host.StatusLine[1], k.Status) << k.Name;
+  }
+  EXPECT_TRUE(result.Host.Messages.size() == 1 && result.Host.Messages[0].Kind == "information") << k.Name;
+}
+
+void ExpectMendedCase(const std::string& name) {
+  static const auto cases = test::ReadCaseFile(kData + "/e00/mended.txt");
+  ExpectCase(test::FindCase(cases, name));
+}
+
+TEST(ReadE00, CaseTable) {
+  const auto cases = test::ReadCaseFile(kData + "/e00/cases.txt");
+  ASSERT_FALSE(cases.empty());
+  for (const auto& k : cases) ExpectCase(k);
+}
+
+// Blank padding after the last pair of an odd count became a point at 0,0.
+TEST(ReadE00, PaddedLastLineGivesNoExtraPoint) { ExpectMendedCase("padded last line"); }
+
+// The end of the input among an arc's lines gave 0,0 points for missing lines.
+TEST(ReadE00, InputEndingInsideCoordinateLinesWritesOnlyPointsPresent) {
+  ExpectMendedCase("input ends inside co-ordinate lines");
+}
+
+// An ARC section without its -1 record read empty records for ever.
+TEST(ReadE00, InputEndingInsideArcSectionStops) {
+  ExpectMendedCase("input ends inside an ARC section");
+  ExpectMendedCase("input ends inside a record header");
+}
+
+// A PRJ block without EOP read empty lines for ever; what it held counts.
+TEST(ReadE00, InputEndingInsidePrjBlockStopsAndCounts) { ExpectMendedCase("input ends inside a PRJ block"); }
+
+// A pair count near the 32-bit limit overflowed and read on past the end.
+TEST(ReadE00, HugePairCountEndsWithTheInput) { ExpectMendedCase("huge pair count at the end"); }
+
+TEST(ReadE00, NoArcSectionWarnsOnceAndTheBatchGoesOn) {
+  test::TempDir dir;
+  dir.Write("a.e00", "EXP  0 A.E00\r\nLAB  2\r\nEOS\r\n");
+  dir.Write("b.e00", test::ReadFile(kData + "/../../samples/coast.e00"));
+  test::BatchResult result;
+  test::RunBatch(dir, {"a.e00", "b.e00"}, result);
+  const std::vector<test::Message> warning = {{"warning", "No line segments found"}};
+  ASSERT_GE(result.Host.Messages.size(), 2u);
+  EXPECT_EQ(result.Host.Messages[0], warning[0]);
+  EXPECT_EQ(result.Host.Messages[1].Kind, "information");
+  EXPECT_EQ(result.Host.Messages.size(), 2u);
+  EXPECT_TRUE(result.Bodies[0].empty());
+  EXPECT_FALSE(result.Bodies[1].empty());
+  EXPECT_EQ(test::Header(dir.Path("a.bdy")).size(), 5u);
+}
+
+TEST(ReadE00, CancelStopsAfterTheNextArc) {
+  std::string input = "EXP  0 A.E00\r\nARC  2\r\n";
+  for (int arc = 1; arc <= 3; ++arc)
+    input += "         " + std::to_string(arc) + "         1         0         0         0         0         1\r\n" +
+             " 1.0000000E+00 2.0000000E+00\r\n";
+  input += "        -1         0         0         0         0         0         0\r\nEOS\r\n";
+  test::TempDir dir;
+  dir.Write("a.e00", input);
+  test::BatchResult result;
+  result.Host.CancelAtSetLine = 2;  // the status line of the first arc
+  test::RunBatch(dir, {"a.e00"}, result);
+  EXPECT_EQ(result.Bodies[0], (Lines{"2.00000+1.00000", "-1", "2.00000+1.00000", "-1"}));
+  EXPECT_EQ(result.Host.StatusLine[1], "Segment 1");
+  EXPECT_TRUE(result.Host.Messages.empty());
+}
+
+TEST(ReadE00, RecordHeaderThatIsNotANumberEndsTheRun) {
+  test::TempDir dir;
+  dir.Write("a.e00", "ARC  2\r\n         1         1         0         0         0         0       five\r\n");
+  test::BatchResult result;
+  try {
+    test::RunBatch(dir, {"a.e00"}, result);
+    ADD_FAILURE() << "no error";
+  } catch (const InputError& e) {
+    EXPECT_STREQ(e.what(), "Invalid numeric input");
+  }
+}
+
+// Every cut of a real file reads to a short output or a clear error.
+TEST(ReadE00, TruncatedInputNeverCrashesOrInventsPoints) {
+  const std::string whole = test::ReadFile(kData + "/../../samples/coast.e00");
+  const std::size_t fullPoints = Convert("in.e00", whole).Body.size();
+  ASSERT_GT(fullPoints, 10u);
+  for (std::size_t cut = 0; cut < whole.size(); cut += 7) {
+    try {
+      const auto result = Convert("in.e00", whole.substr(0, cut));
+      EXPECT_LE(result.Body.size(), fullPoints) << cut;
+    } catch (const InputError&) {
+    }
+  }
+}
+
+// The sample's arcs as GDAL's AVCE00 driver reads them (ogrinfo, formatted
+// as boundary points).
+TEST(ReadE00, SampleMatchesWhatGdalReads) {
+  const auto result = Convert("in.e00", test::ReadFile(kData + "/../../samples/coast.e00"));
+  Lines expected;
+  std::istringstream body(test::ReadFile(kData + "/e00/coast_gdal.body"));
+  for (std::string line; std::getline(body, line);) expected.push_back(line);
+  EXPECT_EQ(result.Body, expected);
+}
+
+// The three samples through the command-line tool, as a user runs it.
+TEST(TextReaders, SamplesConvertThroughTessalineConvert) {
+  test::TempDir dir;
+  const std::string samples = kData + "/../../samples/";
+  for (const std::string name : {"coast.e00", "polygons.txt", "regions.mif", "regions_utm.mif"}) {
+    const std::string command = std::string("\"") + TESSALINE_CONVERT + "\" -q -f -o \"" + dir.Root().string() +
+                                "\" \"" + samples + name + "\" > /dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0) << name;
+    const std::string out = dir.Path(name.substr(0, name.size() - 3) + "bdy");
+    EXPECT_GT(test::Body(out).size(), 10u) << name;
+  }
+}
+
+}  // namespace
+}  // namespace tessaline

@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include "engine/context.h"
+#include "engine/readers.h"
+#include "support/case_file.h"
+#include "support/fixture.h"
+
+namespace tessaline {
+namespace {
+
+using Lines = std::vector<std::string>;
+using test::Convert;
+
+const std::string kData = TESSALINE_TEST_DATA;
+const std::string kHeader = "Version 300\r\nCharset \"Neutral\"\r\nColumns 1\r\n  Name Char(20)\r\nData\r\n";
+
+void ExpectCase(const test::FileCase& k) {
+  const auto result = Convert("in.mif", k.Input, k.MinDistance);
+  EXPECT_EQ(result.Body, k.Body) << k.Name;
+  if (k.HasStatus) {
+    EXPECT_EQ(result.Host.StatusLine[1], k.Status) << k.Name;
+  }
+}
+
+void ExpectMendedCase(const std::string& name) {
+  static const auto cases = test::ReadCaseFile(kData + "/mif/mended.txt");
+  ExpectCase(test::FindCase(cases, name));
+}
+
+// Converts name.mif with its companion file (when mid is not empty).
+test::BatchResult ConvertWithMid(const std::string& mif, const std::string& mid, const std::string& midName = "in.mid") {
+  test::TempDir dir;
+  dir.Write("in.mif", mif);
+  if (!mid.empty()) dir.Write(midName, mid);
+  test::BatchResult result;
+  test::RunBatch(dir, {"in.mif"}, result);
+  return result;
+}
+
+TEST(ReadMif, CaseTable) {
+  const auto cases = test::ReadCaseFile(kData + "/mif/cases.txt");
+  ASSERT_FALSE(cases.empty());
+  for (const auto& k : cases) ExpectCase(k);
+}
+
+// The end of the input inside a point list gave 0,0 points for the rest.
+TEST(ReadMif, InputEndingInsidePointListWritesOnlyPointsPresent) {
+  ExpectMendedCase("input ends inside a point list");
+  ExpectMendedCase("input ends after an x");
+}
+
+// Counts near the 32-bit limit at the end of the input read empty sections for ever.
+TEST(ReadMif, HugeCountsEndWithTheInput) {
+  ExpectMendedCase("huge section count at the end");
+  ExpectMendedCase("huge point count at the end");
+}
+
+// A PLINE count that is not a number must not be taken from its digits.
+TEST(ReadMif, CountThatDoesNotConvertGivesZero) { ExpectMendedCase("a count that does not convert gives 0"); }
+
+TEST(ReadMif, MidCommentsAndObjectsThatConsumeNone) {
+  const std::string mif = kHeader +
+                          "Region 1\r\n 2\r\n1 2\r\n3 4\r\n"
+                          "Point 5 6\r\n"
+                          "Region 1\r\n 2\r\n1 2\r\n3 4\r\n"
+                          "Line 1 2 3 4\r\n"
+                          "Pline 2\r\n1 2\r\n3 4\r\n"
+                          "Pline 2\r\n1 2\r\n3 4\r\n";
+  const std::string longLine(100, 'L');
+  const auto result = ConvertWithMid(mif, "7,North {A}\r\n\r\n   {x}\r\n{\r\n" + longLine + "  \r\n");
+  EXPECT_EQ(result.Bodies[0], (Lines{"{ 7,North [A] }", "2.00000+1.00000", "4.00000+3.00000", "-1",
+                                     "{ [x] }", "2.00000+1.00000", "4.00000+3.00000", "-1",
+                                     "{ [ }", "2.00000+1.00000", "4.00000+3.00000", "-1",
+                                     "{ " + longLine + "   }", "2.00000+1.00000", "4.00000+3.00000", "-1",
+                                     "{ 5 }", "2.00000+1.00000", "4.00000+3.00000", "-1"}));
+}
+
+TEST(ReadMif, MidLineEndsFollowTheFirstLineEnd) {
+  const std::string mif = kHeader + "Pline 2\r\n1 2\r\n3 4\r\nPline 2\r\n1 2\r\n3 4\r\nPline 2\r\n1 2\r\n3 4\r\n";
+  auto comments = [&](const std::string& mid, const std::string& midName = "in.mid") {
+    Lines found;
+    const auto result = ConvertWithMid(mif, mid, midName);
+    for (const std::string& line : result.Bodies[0])
+      if (line.front() == '{') found.push_back(line);
+    return found;
+  };
+  EXPECT_EQ(comments("a\nb\nc\n"), (Lines{"{ a }", "{ b }", "{ c }"}));
+  EXPECT_EQ(comments("a\r\nb\r\nc\r\n"), (Lines{"{ a }", "{ b }", "{ c }"}));
+  // Decided on the first line end, as for the input itself.
+  EXPECT_EQ(comments("a\r\nb\nc\r\n"), (Lines{"{ a }", "{ b\nc }", "{ 3 }"}));
+  EXPECT_EQ(comments("a\rb\rc"), (Lines{"{ a }", "{ b }", "{ c }"}));
+  // MapInfo names the companion in capitals.
+  EXPECT_EQ(comments("a\nb\nc\n", "in.MID"), (Lines{"{ a }", "{ b }", "{ c }"}));
+  EXPECT_EQ(comments(""), (Lines{"{ 1 }", "{ 2 }", "{ 3 }"}));
+}
+
+TEST(ReadMif, ThresholdIsRescaledPerFileAcrossABatch) {
+  const std::string points = "Pline 3\r\n0 0\r\n20 20\r\n40 0\r\n";
+  const std::string metres = "Version 300\r\nCoordSys Earth Projection 8, 104, \"m\", 3, 0, 0.9996, 500000, 0\r\nData\r\n";
+  const std::string degrees = "Version 300\r\nCoordSys Earth Projection 1, 104\r\nData\r\n";
+  test::TempDir dir;
+  dir.Write("a.mif", metres + points);
+  dir.Write("b.mif", metres + points);
+  dir.Write("c.mif", degrees + "Pline 3\r\n0 0\r\n0.005 0\r\n0.01 0\r\n");
+  test::BatchResult result;
+  test::RunBatch(dir, {"a.mif", "b.mif", "c.mif"}, result, "30");
+  const Lines thinnedMetres = {"{ 1 }", "0.00000,0.00000", "0.04000,0.00000", "0.04000,0.00000", "-1"};
+  EXPECT_EQ(result.Bodies[0], thinnedMetres);
+  EXPECT_EQ(result.Bodies[1], thinnedMetres);
+  EXPECT_EQ(result.Bodies[2], (Lines{"{ 1 }", "0.00000+0.00000", "0.00000+0.01000", "0.00000+0.01000", "-1"}));
+}
+
+// The run's threshold is restored when the reader leaves by an error too.
+TEST(ReadMif, ThresholdIsRestoredAfterAnError) {
+  test::TempDir dir;
+  test::ScriptedHost host;
+  ConversionContext c(host, dir.Root().string());
+  c.InFileName = dir.Write("bad.mif", "CoordSys NonEarth Units \"m\"\r\nData\r\nPline 2\r\n1 x\r\n");
+  OpenText(c, c.InText, c.InFileName);
+  CreateText(c, c.OutBdy, dir.Path("bad.bdy"));
+  c.SegmentStart = true;
+  c.MinDistance = 30.0 / 3600;
+  EXPECT_THROW(ReadMif(c), InputError);
+  EXPECT_EQ(c.MinDistance, 30.0 / 3600);
+  EXPECT_FALSE(c.LatLong);
+}
+
+TEST(ReadMif, PointThatIsNotANumberEndsTheRunWithAClearMessage) {
+  try {
+    Convert("in.mif", kHeader + "Region 1\r\n3\r\n1 2\r\n    Pen (1,2,0)\r\n");
+    ADD_FAILURE() << "no error";
+  } catch (const InputError& e) {
+    EXPECT_STREQ(e.what(), "Invalid numeric input");
+  }
+}
+
+TEST(ReadMif, CancelStopsAfterTheNextSection) {
+  const auto result = [&] {
+    test::TempDir dir;
+    dir.Write("in.mif", kHeader + "Region 3\r\n1\r\n1 2\r\n1\r\n3 4\r\n1\r\n5 6\r\n");
+    test::BatchResult r;
+    r.Host.CancelAtSetLine = 1;
+    test::RunBatch(dir, {"in.mif"}, r);
+    return r;
+  }();
+  EXPECT_EQ(result.Bodies[0], (Lines{"{ 1 }", "2.00000+1.00000", "-1", "4.00000+3.00000", "-1"}));
+  EXPECT_EQ(result.Host.StatusLine[1], "Segment 1");
+}
+
+// Files written by GDAL's MapInfo driver; the expected bodies hold the points
+// that ogrinfo reads back from the same files (see data/mif/make_expected.py).
+TEST(ReadMif, MatchesWhatGdalReadsBack) {
+  for (const std::string name : {"scilly", "scilly_utm"}) {
+    test::TempDir dir;
+    dir.Write("in.mif", test::ReadFile(kData + "/mif/" + name + ".mif"));
+    dir.Write("in.mid", test::ReadFile(kData + "/mif/" + name + ".mid"));
+    test::BatchResult result;
+    test::RunBatch(dir, {"in.mif"}, result);
+    Lines expected;
+    std::istringstream body(test::ReadFile(kData + "/mif/" + name + ".body"));
+    for (std::string line; std::getline(body, line);) expected.push_back(line);
+    EXPECT_EQ(result.Bodies[0], expected) << name;
+    const bool easting = name == "scilly_utm";
+    ASSERT_FALSE(result.Host.Messages.empty());
+    EXPECT_NE(result.Host.Messages.back().Text.find(easting ? "EASTING,NORTHING" : "LATITUDE+LONGITUDE"),
+              std::string::npos);
+  }
+}
+
+// Every cut of a real file reads to a short output or a clear error.
+TEST(ReadMif, TruncatedInputNeverCrashesOrInventsPoints) {
+  const std::string whole = test::ReadFile(kData + "/mif/scilly.mif");
+  const std::size_t full = Convert("in.mif", whole).Body.size();
+  ASSERT_GT(full, 50u);
+  for (std::size_t cut = 0; cut < whole.size(); cut += 11) {
+    try {
+      EXPECT_LE(Convert("in.mif", whole.substr(0, cut)).Body.size(), full) << cut;
+    } catch (const InputError&) {
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tessaline
