@@ -94,9 +94,11 @@ std::string Repeat(const std::string& s, int n) {
   return r;
 }
 
+// Fields one wider than the format's 10, so that a ten-digit count stays a
+// token of its own.
 std::string E00Header(int coverage, int64_t pairs) {
   char line[96];
-  std::snprintf(line, sizeof line, "%10d%10d%10d%10d%10d%10d%10lld\n", coverage, coverage, 0, 0, 0, 0,
+  std::snprintf(line, sizeof line, "%11d%11d%11d%11d%11d%11d%11lld\n", coverage, coverage, 0, 0, 0, 0,
                 static_cast<long long>(pairs));
   return line;
 }
