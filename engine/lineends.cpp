@@ -1,6 +1,9 @@
 #include "engine/lineends.h"
 
+#include <exception>
 #include <filesystem>
+
+#include "engine/writer.h"
 
 namespace tessaline {
 
@@ -39,12 +42,24 @@ void NormaliseLineEnds(ConversionContext& c) {
   CheckInput(c);
 }
 
-bool ReadCoordinatePair(ConversionContext& c) {
-  c.X = ReadReal(c, c.InText);
-  const bool partnerMissing = AtEnd(c, c.InText);
-  c.Y = ReadReal(c, c.InText);
-  CheckInput(c);
-  return !partnerMissing;
+PairStep OfferNextPair(ConversionContext& c) {
+  try {
+    c.X = ReadReal(c, c.InText);
+    const bool partnerMissing = AtEnd(c, c.InText);
+    c.Y = ReadReal(c, c.InText);
+    if (c.PendingInputError == kInvalidNumeric) {
+      c.PendingInputError = 0;
+      return PairStep::Failed;
+    }
+    CheckInput(c);
+    if (partnerMissing) return PairStep::InputEnded;
+    c.LastY = c.Y;
+    c.LastX = c.X;
+    OfferPoint(c, c.Y, c.X);
+    return PairStep::Offered;
+  } catch (const std::exception&) {
+    return PairStep::Failed;
+  }
 }
 
 }  // namespace tessaline

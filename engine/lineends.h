@@ -16,9 +16,14 @@ void NormaliseLineEnds(ConversionContext& c);
 // before it. Leaves f open again at its first character.
 bool FirstLineEndIsBareLineFeed(ConversionContext& c, TextFile& f);
 
-// Reads X then Y as one statement (a bad token in either is raised after
-// both reads). False when the input ended after X alone: a lone number is
-// not a point.
-bool ReadCoordinatePair(ConversionContext& c);
+enum class PairStep { Offered, Failed, InputEnded };
+
+// The guarded step of the pair readers: reads X then Y as one statement and
+// offers the point. Failed when either token is not a number or anything in
+// the step fails, which ends the segment; InputEnded when the input ended
+// after X alone, which is not a point. The common failure, a divider line,
+// comes back as a value rather than by unwinding, which costs far more than
+// the pair itself.
+PairStep OfferNextPair(ConversionContext& c);
 
 }  // namespace tessaline

@@ -1,6 +1,8 @@
 #pragma once
 // Number texts: exact, and independent of the locale.
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -18,6 +20,17 @@ struct IntResult {
 
 // Blanks (code 32) may lead; nothing may follow. Correctly rounded to double.
 RealResult ParseReal(std::string_view text);
+
+// Eight ASCII digits in a little-endian word, tested and valued without a loop.
+inline bool IsEightDigits(uint64_t chunk) {
+  return ((chunk & 0xF0F0F0F0F0F0F0F0) | (((chunk + 0x0606060606060606) & 0xF0F0F0F0F0F0F0F0) >> 4)) ==
+         0x3333333333333333;
+}
+inline uint64_t EightDigitsValue(uint64_t chunk) {
+  chunk = (chunk & 0x0F0F0F0F0F0F0F0F) * 2561 >> 8;
+  chunk = (chunk & 0x00FF00FF00FF00FF) * 6553601 >> 16;
+  return (chunk & 0x0000FFFF0000FFFF) * 42949672960001 >> 32;
+}
 
 // The common token form, read in place: an optional sign, digits, an
 // optional point and digits, ended by a character of code 32 or below before
@@ -38,6 +51,14 @@ inline bool ParseSimpleDecimal(const char*& p, const char* end, double& value) {
   int count = static_cast<int>(q - digitsStart);
   if (q < end && *q == '.') {
     const char* fractionStart = ++q;
+    // Long fractions, common in exported files, eight digits at a time.
+    while (std::endian::native == std::endian::little && end - q >= 8 && (q - digitsStart) + 8 <= 20) {
+      uint64_t chunk;
+      std::memcpy(&chunk, q, 8);
+      if (!IsEightDigits(chunk)) break;
+      digits = digits * 100000000 + EightDigitsValue(chunk);
+      q += 8;
+    }
     while (q < end && static_cast<unsigned char>(*q - '0') < 10)
       digits = digits * 10 + static_cast<unsigned>(*q++ - '0');
     fraction = static_cast<int>(q - fractionStart);

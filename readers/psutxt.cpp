@@ -1,7 +1,6 @@
 // PSU DCW polygon point text: a title and two heading lines, then
 // longitude/latitude pairs; a pair that fails to read ends the polygon, and
 // the lines that divide polygons are passed over.
-#include <exception>
 #include <string>
 
 #include "engine/lineends.h"
@@ -24,12 +23,9 @@ void ReadPsuTxt(ConversionContext& c) {
   CheckInput(c);
 
   while (!AtEnd(c, c.InText)) {
-    try {
-      if (!ReadCoordinatePair(c)) break;
-      c.LastY = c.Y;
-      c.LastX = c.X;
-      OfferPoint(c, c.Y, c.X);
-    } catch (const std::exception&) {
+    const PairStep step = OfferNextPair(c);
+    if (step == PairStep::InputEnded) break;
+    if (step == PairStep::Failed) {
       if (!c.SegmentStart) {
         EndSegment(c);
         ++c.SegmentNo;

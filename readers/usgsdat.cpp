@@ -1,6 +1,5 @@
 // USGS MAPGEN line files: longitude/latitude pairs; any pair that fails to
 // read ends the current segment.
-#include <exception>
 #include <string>
 
 #include "engine/lineends.h"
@@ -13,12 +12,9 @@ void ReadUsgsDat(ConversionContext& c) {
   NormaliseLineEnds(c);
   c.LatLong = true;
   while (!AtEnd(c, c.InText)) {
-    try {
-      if (!ReadCoordinatePair(c)) break;
-      c.LastY = c.Y;
-      c.LastX = c.X;
-      OfferPoint(c, c.Y, c.X);
-    } catch (const std::exception&) {
+    const PairStep step = OfferNextPair(c);
+    if (step == PairStep::InputEnded) break;
+    if (step == PairStep::Failed) {
       if (!c.SegmentStart) {
         EndSegment(c);
         ++c.SegmentNo;

@@ -1,0 +1,106 @@
+// Converts one file through the desktop program's main window, with the
+// dialogs answered by the program, and through the engine's run with a host
+// that shows nothing, as the command-line tool's quiet mode does; prints the
+// best time of a few runs of each in seconds. Run it under
+// QT_QPA_PLATFORM=offscreen or on an X server.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/run.h"
+#include "ui/coordunitsu.h"
+#include "ui/io.h"
+#include "ui/status.h"
+
+using namespace tessaline::ui;
+
+namespace {
+
+class ScriptedDialogs : public Dialogs {
+ public:
+  QString Input, Output;
+  int Errors = 0;
+  std::optional<OpenChoice> OpenFiles(QWidget*, const QString&, const QString&, int) override {
+    return OpenChoice{{Input}, 1};
+  }
+  std::optional<QString> SaveFile(QWidget*, const QString&, const QString&) override { return Output; }
+  bool Message(QWidget*, MessageKind kind, const QString& text) override {
+    if (kind == MessageKind::Error || kind == MessageKind::Warning) {
+      std::fprintf(stderr, "%s\n", qPrintable(text));
+      ++Errors;
+    }
+    return true;
+  }
+  void DefaultError(QWidget*, const QString& message) override {
+    std::fprintf(stderr, "%s.\n", qPrintable(message));
+    ++Errors;
+  }
+};
+
+// The command-line tool's quiet host: no progress, every answer given.
+class QuietHost : public tessaline::Host {
+ public:
+  QuietHost(std::string input, std::string output) : input_(std::move(input)), output_(std::move(output)) {}
+  void Start(std::string_view) override {}
+  void SetLine(int, std::string_view) override {}
+  bool Cancelled() const override { return false; }
+  void Hide() override {}
+  void ShowError(std::string_view) override {}
+  void ShowWarning(std::string_view) override {}
+  bool Confirm(std::string_view) override { return true; }
+  void ShowInformation(std::string_view) override {}
+  std::optional<bool> AskCoordUnits() override { return true; }
+  std::string MinDistanceText() const override { return "0"; }
+  int FilterIndex() const override { return 1; }
+  std::vector<std::string> FileList() const override { return {input_}; }
+  std::string SaveFileName() const override { return output_; }
+  std::string TempFolder() const override { return {}; }
+
+ private:
+  std::string input_, output_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: tessaline-desktop-bench INPUT OUTPUT [RUNS]\n");
+    return 2;
+  }
+  QTemporaryDir settings;
+  qputenv("XDG_CONFIG_HOME", settings.path().toUtf8());
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("tessaline-bench");
+  const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
+
+  ScriptedDialogs dialogs;
+  dialogs.Input = QString::fromLocal8Bit(argv[1]);
+  dialogs.Output = QString::fromLocal8Bit(argv[2]);
+  Tiomain iomain(&dialogs);
+  TStatusForm statusForm;
+  TCoOrdUnitstDlg unitsDialog;
+  iomain.UseWindows(statusForm, unitsDialog);
+  iomain.show();
+  QApplication::processEvents();
+
+  // Alternate the two so that both see the same machine.
+  double bestDesktop = 1e300, bestQuiet = 1e300;
+  QuietHost quiet(argv[1], std::string(argv[2]) + ".quiet");
+  for (int i = 0; i < runs; ++i) {
+    QElapsedTimer timer;
+    timer.start();
+    iomain.InFileBrowse->click();
+    bestDesktop = std::min(bestDesktop, timer.nsecsElapsed() / 1e9);
+    QApplication::processEvents();
+    timer.restart();
+    uint8_t fileType = 0;
+    tessaline::ConvertButtonClick(quiet, fileType);
+    bestQuiet = std::min(bestQuiet, timer.nsecsElapsed() / 1e9);
+  }
+  if (dialogs.Errors != 0) return 1;
+  std::printf("%.4f %.4f\n", bestDesktop, bestQuiet);
+  return 0;
+}

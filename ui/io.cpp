@@ -1,0 +1,410 @@
+#include "ui/io.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardPaths>
+#include <QTextDocument>
+#include <exception>
+#include <string>
+
+#include "engine/run.h"
+#include "engine/writer.h"
+#include "ui/coordunitsu.h"
+#include "ui/scaling.h"
+#include "ui/status.h"
+
+namespace tessaline::ui {
+
+namespace {
+
+constexpr const char* kApplicationTitle = "TESSALINE";
+
+// The descriptions are shown as they stand; the patterns after them match
+// either case of letters, also where the file system tells the cases apart.
+struct Filter {
+  const char* Description;
+  const char* Pattern;
+};
+constexpr Filter kOpenFilters[] = {
+    {"USGS DAT files (.DAT)", "*.[dD][aA][tT]"},         {"ARC/INFO export files (.e00)", "*.[eE]00"},
+    {"PSU DCW TXT files (.TXT)", "*.[tT][xX][tT]"},      {"MapInfo files (.MIF)", "*.[mM][iI][fF]"},
+    {"AutoCAD files (.DXF)", "*.[dD][xX][fF]"},          {"ESRI Shape files (.SHP)", "*.[sS][hH][pP]"},
+};
+constexpr Filter kSaveFilter = {"Quorvel Boundary Files (.BDY)", "*.[bB][dD][yY]"};
+
+QString FilterText(const Filter& f) { return QString("%1 (%2)").arg(f.Description, f.Pattern); }
+
+std::string Path8(const QString& path) { return QFile::encodeName(path).toStdString(); }
+QString QPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+
+// Engine texts end their lines with CR LF; a message box wants line feeds.
+QString MessageText(std::string_view text) {
+  QString q = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  q.replace("\r\n", "\n");
+  return q;
+}
+
+// With no folder remembered the dialogs start in the user's home folder: the
+// program's working folder is a cache folder that holds nobody's maps.
+QString StartFolder(const QString& remembered) {
+  return remembered.isEmpty() || !QFileInfo(remembered).isDir() ? QDir::homePath() : remembered;
+}
+
+}  // namespace
+
+QStringList OpenFilters() {
+  QStringList list;
+  for (const Filter& f : kOpenFilters) list << FilterText(f);
+  return list;
+}
+
+std::unique_ptr<QFileDialog> MakeOpenFileDialog(QWidget* parent) {
+  auto dialog = std::make_unique<QFileDialog>(parent, "Select Input File(s)");
+  dialog->setObjectName("OpenFileDialog");
+  // Qt's own dialog: the platform ones show filter texts and match patterns
+  // each in their own way.
+  dialog->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
+  dialog->setAcceptMode(QFileDialog::AcceptOpen);
+  dialog->setFileMode(QFileDialog::ExistingFiles);
+  dialog->setNameFilters(OpenFilters());
+  return dialog;
+}
+
+std::unique_ptr<QFileDialog> MakeSaveFileDialog(QWidget* parent) {
+  auto dialog = std::make_unique<QFileDialog>(parent, "Specify an Output File");
+  dialog->setObjectName("SaveFileDialog");
+  // The run asks before it replaces a file, so the dialog does not.
+  dialog->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails |
+                     QFileDialog::DontConfirmOverwrite);
+  dialog->setAcceptMode(QFileDialog::AcceptSave);
+  dialog->setFileMode(QFileDialog::AnyFile);
+  dialog->setDefaultSuffix(QString());
+  dialog->setNameFilters({FilterText(kSaveFilter)});
+  return dialog;
+}
+
+std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, MessageKind kind, const QString& text) {
+  struct Look {
+    QMessageBox::Icon Icon;
+    const char* Caption;
+  };
+  static constexpr Look kLooks[] = {{QMessageBox::Critical, "Error"},
+                                    {QMessageBox::Warning, "Warning"},
+                                    {QMessageBox::Question, "Confirm"},
+                                    {QMessageBox::Information, "Information"}};
+  const Look& look = kLooks[static_cast<int>(kind)];
+  const bool confirm = kind == MessageKind::Confirm;
+  auto box = std::make_unique<QMessageBox>(look.Icon, look.Caption, text,
+                                           confirm ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, parent);
+  box->setDefaultButton(confirm ? QMessageBox::Yes : QMessageBox::Ok);
+  return box;
+}
+
+std::unique_ptr<QMessageBox> MakeDefaultErrorBox(QWidget* parent, const QString& message) {
+  return std::make_unique<QMessageBox>(QMessageBox::Critical, kApplicationTitle, message + ".", QMessageBox::Ok,
+                                       parent);
+}
+
+std::optional<OpenChoice> Dialogs::OpenFiles(QWidget* parent, const QString& folder, const QString& fileName,
+                                             int filterIndex) {
+  const std::unique_ptr<QFileDialog> dialog = MakeOpenFileDialog(parent);
+  dialog->setDirectory(StartFolder(folder));
+  const QStringList filters = OpenFilters();
+  // An index outside the list shows the first filter, as the platform did.
+  dialog->selectNameFilter(filters.value(filterIndex - 1, filters.front()));
+  dialog->selectFile(fileName);
+  if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return std::nullopt;
+  OpenChoice choice;
+  choice.Files = dialog->selectedFiles();
+  // With the patterns hidden, Qt may give back the filter as it is shown.
+  const QString picked = dialog->selectedNameFilter();
+  for (int i = 0; i < filters.size(); ++i)
+    if (picked == filters[i] || picked == kOpenFilters[i].Description) choice.FilterIndex = i + 1;
+  return choice;
+}
+
+std::optional<QString> Dialogs::SaveFile(QWidget* parent, const QString& folder, const QString& fileName) {
+  const std::unique_ptr<QFileDialog> dialog = MakeSaveFileDialog(parent);
+  dialog->setDirectory(StartFolder(folder));
+  dialog->selectFile(fileName);
+  if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return std::nullopt;
+  return dialog->selectedFiles().front();
+}
+
+bool Dialogs::Message(QWidget* parent, MessageKind kind, const QString& text) {
+  return MakeMessageBox(parent, kind, text)->exec() == QMessageBox::Yes;
+}
+
+void Dialogs::DefaultError(QWidget* parent, const QString& message) { MakeDefaultErrorBox(parent, message)->exec(); }
+
+int Dialogs::ExecModal(QDialog& dialog) { return dialog.exec(); }
+
+QString SettingsPath() {
+  return QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)).filePath("tessaline.ini");
+}
+
+// The run's view of the desktop program: its inputs come from the main
+// window, its progress goes to the status window, its questions to dialogs.
+class Tiomain::RunHost : public Host {
+ public:
+  RunHost(Tiomain& main, TStatusForm& status, TCoOrdUnitstDlg& units)
+      : main_(main), status_(status), units_(units) {}
+
+  void Start(std::string_view title) override { status_.Start(title); }
+  void SetLine(int line, std::string_view text) override { status_.SetLine(line, text); }
+  bool Cancelled() const override { return status_.Cancelled(); }
+  void Hide() override { status_.Hide(); }
+
+  void ShowError(std::string_view text) override { main_.Message(MessageKind::Error, MessageText(text)); }
+  void ShowWarning(std::string_view text) override { main_.Message(MessageKind::Warning, MessageText(text)); }
+  bool Confirm(std::string_view text) override {
+    return main_.dialogs_->Message(main_.MessageParent(), MessageKind::Confirm, MessageText(text));
+  }
+  void ShowInformation(std::string_view text) override {
+    main_.Message(MessageKind::Information, MessageText(text));
+  }
+  std::optional<bool> AskCoordUnits() override {
+    if (main_.dialogs_->ExecModal(units_) != QDialog::Accepted) return std::nullopt;
+    return units_.RadioButton1->isChecked();
+  }
+
+  std::string MinDistanceText() const override { return main_.Edit1->text().toStdString(); }
+  int FilterIndex() const override { return main_.OpenFilterIndex; }
+  std::vector<std::string> FileList() const override {
+    std::vector<std::string> files;
+    for (const QString& f : main_.OpenFileList) files.push_back(Path8(f));
+    return files;
+  }
+  std::string SaveFileName() const override { return Path8(main_.SaveFileName); }
+  // The program's working folder, a per-user cache folder set at start-up.
+  std::string TempFolder() const override { return {}; }
+
+ private:
+  Tiomain& main_;
+  TStatusForm& status_;
+  TCoOrdUnitstDlg& units_;
+};
+
+Tiomain::Tiomain(Dialogs* dialogs, QWidget* parent) : QWidget(parent) {
+  if (dialogs == nullptr) {
+    ownDialogs_ = std::make_unique<Dialogs>();
+    dialogs = ownDialogs_.get();
+  }
+  dialogs_ = dialogs;
+
+  setObjectName("iomain");
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+  setWindowTitle(kMainTitle);
+  const Scale s(96);
+  setFixedSize(s(532), s(254));
+  setFont(s.SystemFont(14));
+  setBackgroundRole(QPalette::Button);
+  setAutoFillBackground(true);
+
+  const auto label = [&](const char* name, const QString& text, int left, int top, int width, int height,
+                         const QFont& font) {
+    auto* l = new QLabel(text, this);
+    l->setObjectName(name);
+    l->setFont(font);
+    l->setStyleSheet("color: black");
+    s.Place(*l, left, top, width, height);
+    return l;
+  };
+
+  DescriptionLabel = label("DescriptionLabel",
+                           "A utility for converting a variety of digitized map files to Quorvel BDY files.", 6, 6,
+                           520, 20, s.SystemFont(15, true));
+  DescriptionLabel->setWordWrap(true);
+
+  Memo1 = new QPlainTextEdit(this);
+  Memo1->setObjectName("Memo1");
+  Memo1->setReadOnly(true);
+  Memo1->setTabChangesFocus(true);
+  Memo1->setFont(s.NamedFont("Arial", 13));
+  Memo1->setStyleSheet("color: black");
+  s.Place(*Memo1, 6, 32, 513, 90);
+  Memo1->setPlainText(
+      QStringList{"Conversions are currently available for:",
+                  "USGS MAPGEN (DAT) files, ARC/INFO export (E00) files, PSU Polygon Point (TXT) ",
+                  "files, MapInfo Interchange (MIF) files, ESRI Shape (SHP) files, and AutoCAD Exchange ",
+                  "(DXF) files.", QString("Quorvel Web site: ") + MakerWebAddress()}
+          .join('\n'));
+
+  Label5 = label("Label5", "Written by the Tessaline contributors", 109, 135, 313, 16, s.SystemFont(15, true));
+  Label5->setAlignment(Qt::AlignCenter);
+  Label3 = label("Label3", "Minimum distance between points :", 26, 173, 229, 16, s.SystemFont(15, true));
+
+  Edit1 = new QLineEdit("0", this);
+  Edit1->setObjectName("Edit1");
+  Edit1->setFont(s.SystemFont(15, true));
+  Edit1->setStyleSheet("color: black");
+  Edit1->setToolTip(
+      "Set this to 0 for full resolution, or a higher value, for example 30, to give coarser resolution but a "
+      "smaller BDY file. NOT implemented for DXF files.");
+  s.Place(*Edit1, 256, 166, 58, 24);
+
+  Label4 = label("Label4", "seconds (lat+long files)", 320, 166, 129, 15, s.NamedFont("Arial", 12));
+  Label1 = label("Label1", "metres (easting,northing files)", 320, 179, 165, 15, s.NamedFont("Arial", 12));
+
+  InFileBrowse = new QPushButton("Select files and Convert...", this);
+  InFileBrowse->setObjectName("InFileBrowse");
+  InFileBrowse->setToolTip("Select one or more files for conversion to BDY format for Quorvel");
+  s.Place(*InFileBrowse, 102, 211, 200, 27);
+  connect(InFileBrowse, &QPushButton::clicked, this, [this] { RunCommand([this] { InFileBrowseClick(); }); });
+
+  ExitButton = new QPushButton("E&xit", this);
+  ExitButton->setObjectName("ExitButton");
+  ExitButton->setToolTip("Close this utility program");
+  // Its size was set as 8 points, 11 pixels at 96 dpi: 8 pixels cannot be read.
+  ExitButton->setFont(s.SystemFont(11, true));
+  ExitButton->setStyleSheet("color: black");
+  s.Place(*ExitButton, 358, 211, 72, 27);
+  connect(ExitButton, &QPushButton::clicked, this, [this] { ExitButtonClick(); });
+
+  for (QLabel* l : {DescriptionLabel, Label5, Label3, Label4, Label1}) FitWidth(*l, {l->text()}, l->width());
+  for (QPushButton* b : {InFileBrowse, ExitButton}) FitWidth(*b, {b->text().remove('&')}, b->width() - s(12));
+  FitWidth(*Memo1, Memo1->toPlainText().split('\n'),
+           Memo1->width() - 2 * Memo1->frameWidth() - static_cast<int>(2 * Memo1->document()->documentMargin()) - 2);
+
+  setTabOrder(ExitButton, InFileBrowse);
+  setTabOrder(InFileBrowse, Edit1);
+  setTabOrder(Edit1, Memo1);
+  ExitButton->setFocus();
+
+  FormCreate();
+}
+
+Tiomain::~Tiomain() = default;
+
+void Tiomain::UseWindows(TStatusForm& statusForm, TCoOrdUnitstDlg& unitsDialog) {
+  statusForm_ = &statusForm;
+  unitsDialog_ = &unitsDialog;
+}
+
+void Tiomain::FormCreate() { IniFile = std::make_unique<ui::IniFile>(Path8(SettingsPath())); }
+
+void Tiomain::InFileBrowseClick() {
+  if (!IniFile || running_) return;
+  const QString folder = QString::fromStdString(IniFile->ReadString("Directories", "InFile", ""));
+  const QString name = QString::fromStdString(IniFile->ReadString("Files", "InFile", "*.dat"));
+  FileType = static_cast<uint8_t>(IniFile->ReadInteger("Files", "FileType", 1));
+  const std::optional<OpenChoice> choice = dialogs_->OpenFiles(this, folder, name, FileType);
+  if (!choice) return;
+  OpenFileList = choice->Files;
+  OpenFilterIndex = choice->FilterIndex;
+
+  const std::string first = Path8(OpenFileList.front());
+  IniFile->WriteString("Directories", "InFile", FolderPart(first));
+  IniFile->WriteString("Files", "InFile", FileNamePart(first));
+  IniFile->WriteInteger("Files", "FileType", FileType);
+  FileCount = static_cast<int>(OpenFileList.size());
+  InFileName = OpenFileList.front();
+  if (!QFileInfo(InFileName).isFile()) {
+    Message(MessageKind::Warning, "File not found : " + InFileName);
+    return;
+  }
+  if (FileCount > 1) {
+    Message(MessageKind::Information,
+            QString("You have selected %1 files for conversion. ").arg(FileCount) +
+                "Use the next dialogue box to select the directory only. File names will " +
+                "be allocated automatically.");
+  }
+  OutFileBrowseClick();
+}
+
+void Tiomain::OutFileBrowseClick() {
+  if (!IniFile || running_ || statusForm_ == nullptr || unitsDialog_ == nullptr) return;
+  const QString folder = QString::fromStdString(IniFile->ReadString("Directories", "OutFile", ""));
+  const QString proposed = QPath(DerivedOutputName(FileNamePart(Path8(InFileName))));
+  const std::optional<QString> chosen = dialogs_->SaveFile(this, folder, proposed);
+  if (!chosen) return;
+  SaveFileName = *chosen;
+  const std::string saveName = Path8(SaveFileName);
+  IniFile->WriteString("Directories", "OutFile", FolderPart(saveName));
+  IniFile->WriteString("Files", "OutFile", FileNamePart(saveName));
+  RunHost host(*this, *statusForm_, *unitsDialog_);
+  {
+    struct Running {
+      bool& flag;
+      explicit Running(bool& f) : flag(f) { flag = true; }
+      ~Running() { flag = false; }
+    } running(running_);
+    ConvertButtonClick(host, FileType);
+  }
+  IniFile->WriteInteger("Files", "FileType", FileType);
+}
+
+void Tiomain::ExitButtonClick() { close(); }
+
+void Tiomain::FormClose() {
+  IniFile.reset();
+  QFile::remove("TEMP.$$$");
+  if (statusForm_ != nullptr) statusForm_->hide();
+}
+
+template <typename Command>
+void Tiomain::RunCommand(Command command) {
+  if (busy_) return;  // a run is never entered twice
+  busy_ = true;
+  SetCommandsEnabled(false);
+  try {
+    command();
+  } catch (const std::exception& e) {
+    dialogs_->DefaultError(MessageParent(), QString::fromUtf8(e.what()));
+  } catch (...) {
+    dialogs_->DefaultError(MessageParent(), "Unknown error");
+  }
+  busy_ = false;
+  SetCommandsEnabled(true);
+  if (closeRequested_) {
+    closeRequested_ = false;
+    close();
+  }
+}
+
+void Tiomain::SetCommandsEnabled(bool enabled) {
+  InFileBrowse->setEnabled(enabled);
+  ExitButton->setEnabled(enabled);
+}
+
+// A message shown during a run goes above the status window, which stays on
+// top of the others.
+QWidget* Tiomain::MessageParent() {
+  if (statusForm_ != nullptr && statusForm_->isVisible()) return statusForm_;
+  return this;
+}
+
+void Tiomain::Message(MessageKind kind, const QString& text) { dialogs_->Message(MessageParent(), kind, text); }
+
+void Tiomain::closeEvent(QCloseEvent* event) {
+  if (busy_) {
+    // Stop the run as its Cancel button would; the window closes once the
+    // run has returned, so nothing the run uses is released under it.
+    closeRequested_ = true;
+    if (statusForm_ != nullptr && statusForm_->isVisible()) statusForm_->CancelButtonClick();
+    event->ignore();
+    return;
+  }
+  FormClose();
+  event->accept();
+}
+
+void Tiomain::showEvent(QShowEvent* event) {
+  if (!centred_) {
+    CentreOnScreen(*this);
+    centred_ = true;
+  }
+  QWidget::showEvent(event);
+}
+
+}  // namespace tessaline::ui

@@ -1,0 +1,122 @@
+#pragma once
+// The main window: explains the utility, holds the minimum distance, and leads
+// through the open and save dialogs into a conversion run. It also owns the
+// settings file and the re-entry guard of a run.
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "ui/inifile.h"
+
+class QDialog;
+class QFileDialog;
+class QLabel;
+class QLineEdit;
+class QMessageBox;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace tessaline::ui {
+
+class TStatusForm;
+class TCoOrdUnitstDlg;
+
+enum class MessageKind { Error, Warning, Confirm, Information };
+
+// The filters of the open dialog; their positions 1 to 6 are the FileType codes.
+QStringList OpenFilters();
+std::unique_ptr<QFileDialog> MakeOpenFileDialog(QWidget* parent);
+std::unique_ptr<QFileDialog> MakeSaveFileDialog(QWidget* parent);
+std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, MessageKind kind, const QString& text);
+// How an error that leaves a command is shown: caption "TESSALINE", error
+// icon, the message and a full stop.
+std::unique_ptr<QMessageBox> MakeDefaultErrorBox(QWidget* parent, const QString& message);
+
+struct OpenChoice {
+  QStringList Files;    // full paths, in the dialog's order
+  int FilterIndex = 1;  // 1 to 6
+};
+
+// Everything modal the main window shows. Tests answer it instead of a person.
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+  virtual std::optional<OpenChoice> OpenFiles(QWidget* parent, const QString& folder, const QString& fileName,
+                                              int filterIndex);
+  virtual std::optional<QString> SaveFile(QWidget* parent, const QString& folder, const QString& fileName);
+  // True when a confirmation is answered Yes.
+  virtual bool Message(QWidget* parent, MessageKind kind, const QString& text);
+  virtual void DefaultError(QWidget* parent, const QString& message);
+  virtual int ExecModal(QDialog& dialog);
+};
+
+// The settings file of the program: "tessaline.ini" in the per-user
+// configuration folder.
+QString SettingsPath();
+
+class Tiomain : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Without dialogs the real ones are shown.
+  explicit Tiomain(Dialogs* dialogs = nullptr, QWidget* parent = nullptr);
+  ~Tiomain() override;
+  // The status window and units dialog, created after the main window.
+  void UseWindows(TStatusForm& statusForm, TCoOrdUnitstDlg& unitsDialog);
+
+  void FormCreate();
+  void InFileBrowseClick();
+  void OutFileBrowseClick();
+  void ExitButtonClick();
+  void FormClose();
+
+  bool RunInProgress() const { return running_; }
+  bool SettingsOpen() const { return IniFile != nullptr; }
+
+  QLabel* DescriptionLabel;
+  QPlainTextEdit* Memo1;
+  QLabel* Label5;
+  QLabel* Label3;
+  QLineEdit* Edit1;
+  QLabel* Label4;
+  QLabel* Label1;
+  QPushButton* InFileBrowse;
+  QPushButton* ExitButton;
+
+  uint8_t FileType = 0;
+  int FileCount = 0;
+  QString InFileName;
+  // What the dialogs gave, read by the run.
+  QStringList OpenFileList;
+  int OpenFilterIndex = 1;
+  QString SaveFileName;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  class RunHost;
+  // Runs a command: shows an error that leaves it, keeps the commands off
+  // meanwhile, and closes the window afterwards when that was asked for.
+  template <typename Command>
+  void RunCommand(Command command);
+  void SetCommandsEnabled(bool enabled);
+  QWidget* MessageParent();
+  void Message(MessageKind kind, const QString& text);
+
+  std::unique_ptr<ui::IniFile> IniFile;
+  std::unique_ptr<Dialogs> ownDialogs_;
+  Dialogs* dialogs_;
+  TStatusForm* statusForm_ = nullptr;
+  TCoOrdUnitstDlg* unitsDialog_ = nullptr;
+  bool busy_ = false;     // a command is running
+  bool running_ = false;  // a conversion run is in progress
+  bool closeRequested_ = false;
+  bool centred_ = false;
+};
+
+}  // namespace tessaline::ui

@@ -1,0 +1,543 @@
+#include "ui/io.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <deque>
+#include <fstream>
+#include <functional>
+
+#include "engine/writer.h"
+#include "ui/coordunitsu.h"
+#include "ui/inifile.h"
+#include "ui/status.h"
+
+using namespace tessaline::ui;
+
+namespace {
+
+// The next control that Tab moves to.
+QWidget* NextTabStop(QWidget* w) {
+  do w = w->nextInFocusChain();
+  while (!(w->focusPolicy() & Qt::TabFocus));
+  return w;
+}
+
+int Scaled(int pixels) {
+  return static_cast<int>(std::lround(pixels * QGuiApplication::primaryScreen()->logicalDotsPerInch() / 96.0));
+}
+
+struct Shown {
+  MessageKind Kind;
+  QString Text;
+};
+
+// Answers the main window's dialogs from lists and records what it showed.
+class ScriptedDialogs : public Dialogs {
+ public:
+  struct OpenCall {
+    QString Folder, FileName;
+    int FilterIndex;
+  };
+  struct SaveCall {
+    QString Folder, FileName;
+  };
+  std::deque<std::optional<OpenChoice>> OpenAnswers;
+  std::deque<std::optional<QString>> SaveAnswers;
+  std::function<void()> BeforeSave;  // looks at the state when the save dialog shows
+  std::function<int(QDialog&)> Units = [](QDialog&) { return int(QDialog::Accepted); };
+  bool ConfirmAnswer = true;
+
+  std::vector<OpenCall> Opens;
+  std::vector<SaveCall> Saves;
+  std::vector<Shown> Messages;
+  std::vector<QString> Errors;
+  int UnitsShown = 0;
+
+  std::optional<OpenChoice> OpenFiles(QWidget*, const QString& folder, const QString& fileName,
+                                      int filterIndex) override {
+    Opens.push_back({folder, fileName, filterIndex});
+    if (OpenAnswers.empty()) return std::nullopt;
+    auto a = OpenAnswers.front();
+    OpenAnswers.pop_front();
+    return a;
+  }
+  std::optional<QString> SaveFile(QWidget*, const QString& folder, const QString& fileName) override {
+    Saves.push_back({folder, fileName});
+    if (BeforeSave) BeforeSave();
+    if (SaveAnswers.empty()) return std::nullopt;
+    auto a = SaveAnswers.front();
+    SaveAnswers.pop_front();
+    return a;
+  }
+  bool Message(QWidget*, MessageKind kind, const QString& text) override {
+    Messages.push_back({kind, text});
+    return kind == MessageKind::Confirm && ConfirmAnswer;
+  }
+  void DefaultError(QWidget*, const QString& message) override { Errors.push_back(message); }
+  int ExecModal(QDialog& dialog) override {
+    ++UnitsShown;
+    return Units(dialog);
+  }
+};
+
+void WriteFile(const QString& path, const std::string& bytes) {
+  std::ofstream(QFile::encodeName(path).toStdString(), std::ios::binary) << bytes;
+}
+
+class TiomainTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QFile::remove(SettingsPath());
+    previousFolder = QDir::currentPath();
+    QDir::setCurrent(work.path());
+    main = std::make_unique<Tiomain>(&dialogs);
+    main->UseWindows(status, units);
+  }
+  void TearDown() override {
+    main.reset();
+    QDir::setCurrent(previousFolder);
+    QFile::remove(SettingsPath());
+  }
+
+  QString Data(const QString& name) const { return data.filePath(name); }
+  QString MakeDat(const QString& name, int segments = 2) {
+    std::string bytes;
+    for (int s = 0; s < segments; ++s) bytes += "# -b\r\n151.1 -33.9\r\n151.3 -33.5\r\n";
+    WriteFile(Data(name), bytes);
+    return Data(name);
+  }
+  static std::string Setting(const char* section, const char* key) {
+    return IniFile(QFile::encodeName(SettingsPath()).toStdString()).ReadString(section, key, "<missing>");
+  }
+  static void SetSetting(const char* section, const char* key, const std::string& value) {
+    IniFile(QFile::encodeName(SettingsPath()).toStdString()).WriteString(section, key, value);
+  }
+  void Choose(QStringList files, int filter, std::optional<QString> save) {
+    dialogs.OpenAnswers.push_back(OpenChoice{std::move(files), filter});
+    dialogs.SaveAnswers.push_back(std::move(save));
+  }
+
+  QTemporaryDir work, data;
+  QString previousFolder;
+  ScriptedDialogs dialogs;
+  TStatusForm status;
+  TCoOrdUnitstDlg units;
+  std::unique_ptr<Tiomain> main;
+};
+
+}  // namespace
+
+TEST_F(TiomainTest, LooksAsDesigned) {
+  Tiomain& w = *main;
+  EXPECT_EQ(w.objectName(), "iomain");
+  EXPECT_EQ(w.windowTitle(), "TESSALINE Version 6.2a");
+  EXPECT_EQ(w.size(), QSize(Scaled(532), Scaled(254)));
+  EXPECT_EQ(w.minimumSize(), w.maximumSize());
+  EXPECT_FALSE(w.windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_TRUE(w.windowFlags() & Qt::WindowMinimizeButtonHint);
+  const auto expectHeight = [](const QFont& font, int design) {
+    const int height = QFontMetrics(font).height();
+    EXPECT_LE(height, Scaled(design));
+    EXPECT_GE(height, Scaled(design) - 2);
+  };
+  expectHeight(w.font(), 14);
+
+  struct Control {
+    QWidget* Widget;
+    const char* Name;
+    QRect Place;
+    const char* Hint;
+  };
+  const Control controls[] = {
+      {w.DescriptionLabel, "DescriptionLabel", {6, 6, 520, 20}, ""},
+      {w.Memo1, "Memo1", {6, 32, 513, 90}, ""},
+      {w.Label5, "Label5", {109, 135, 313, 16}, ""},
+      {w.Label3, "Label3", {26, 173, 229, 16}, ""},
+      {w.Edit1, "Edit1", {256, 166, 58, 24},
+       "Set this to 0 for full resolution, or a higher value, for example 30, to give coarser resolution but a "
+       "smaller BDY file. NOT implemented for DXF files."},
+      {w.Label4, "Label4", {320, 166, 129, 15}, ""},
+      {w.Label1, "Label1", {320, 179, 165, 15}, ""},
+      {w.InFileBrowse, "InFileBrowse", {102, 211, 200, 27},
+       "Select one or more files for conversion to BDY format for Quorvel"},
+      {w.ExitButton, "ExitButton", {358, 211, 72, 27}, "Close this utility program"},
+  };
+  for (const Control& c : controls) {
+    EXPECT_EQ(c.Widget->objectName(), c.Name);
+    EXPECT_EQ(c.Widget->geometry(), QRect(Scaled(c.Place.x()), Scaled(c.Place.y()), Scaled(c.Place.width()),
+                                          Scaled(c.Place.height())))
+        << c.Name;
+    EXPECT_EQ(c.Widget->toolTip(), c.Hint) << c.Name;
+  }
+  EXPECT_EQ(w.DescriptionLabel->text(),
+            "A utility for converting a variety of digitized map files to Quorvel BDY files.");
+  EXPECT_EQ(w.Label3->text(), "Minimum distance between points :");
+  EXPECT_EQ(w.Label4->text(), "seconds (lat+long files)");
+  EXPECT_EQ(w.Label1->text(), "metres (easting,northing files)");
+  EXPECT_EQ(w.Edit1->text(), "0");
+  EXPECT_EQ(w.InFileBrowse->text(), "Select files and Convert...");
+  EXPECT_EQ(w.ExitButton->text(), "E&xit");
+  EXPECT_TRUE(w.ExitButton->font().bold());
+  expectHeight(w.ExitButton->font(), 11);
+  // Every caption fits its control.
+  for (QLabel* l : {w.DescriptionLabel, w.Label5, w.Label3, w.Label4, w.Label1})
+    EXPECT_LE(QFontMetrics(l->font()).horizontalAdvance(l->text()), l->width()) << l->objectName().toStdString();
+  EXPECT_TRUE(w.Memo1->isReadOnly());
+  EXPECT_EQ(w.Memo1->toPlainText().split('\n'),
+            (QStringList{"Conversions are currently available for:",
+                         "USGS MAPGEN (DAT) files, ARC/INFO export (E00) files, PSU Polygon Point (TXT) ",
+                         "files, MapInfo Interchange (MIF) files, ESRI Shape (SHP) files, and AutoCAD Exchange ",
+                         "(DXF) files.", QString("Quorvel Web site: ") + tessaline::MakerWebAddress()}));
+  // Tab order: ExitButton, InFileBrowse, Edit1, Memo1; the first has the focus.
+  EXPECT_EQ(NextTabStop(w.ExitButton), w.InFileBrowse);
+  EXPECT_EQ(NextTabStop(w.InFileBrowse), w.Edit1);
+  EXPECT_EQ(NextTabStop(w.Edit1), w.Memo1);
+  EXPECT_EQ(w.focusWidget(), w.ExitButton);
+}
+
+TEST_F(TiomainTest, TheDialogsAndMessageBoxesAreThePlatformOnes) {
+  const auto open = MakeOpenFileDialog(nullptr);
+  EXPECT_EQ(open->windowTitle(), "Select Input File(s)");
+  EXPECT_EQ(open->fileMode(), QFileDialog::ExistingFiles);
+  auto* types = open->findChild<QComboBox*>("fileTypeCombo");
+  ASSERT_NE(types, nullptr);
+  QStringList shown;
+  for (int i = 0; i < types->count(); ++i) shown << types->itemText(i);
+  EXPECT_EQ(shown, (QStringList{"USGS DAT files (.DAT)", "ARC/INFO export files (.e00)", "PSU DCW TXT files (.TXT)",
+                                "MapInfo files (.MIF)", "AutoCAD files (.DXF)", "ESRI Shape files (.SHP)"}));
+
+  const auto save = MakeSaveFileDialog(nullptr);
+  EXPECT_EQ(save->windowTitle(), "Specify an Output File");
+  EXPECT_EQ(save->acceptMode(), QFileDialog::AcceptSave);
+  EXPECT_TRUE(save->testOption(QFileDialog::DontConfirmOverwrite));
+  EXPECT_EQ(save->defaultSuffix(), "");
+  types = save->findChild<QComboBox*>("fileTypeCombo");
+  ASSERT_NE(types, nullptr);
+  EXPECT_EQ(types->itemText(0), "Quorvel Boundary Files (.BDY)");
+
+  struct Box {
+    MessageKind Kind;
+    const char* Caption;
+    QMessageBox::Icon Icon;
+    QMessageBox::StandardButtons Buttons;
+  };
+  const Box boxes[] = {{MessageKind::Error, "Error", QMessageBox::Critical, QMessageBox::Ok},
+                       {MessageKind::Warning, "Warning", QMessageBox::Warning, QMessageBox::Ok},
+                       {MessageKind::Confirm, "Confirm", QMessageBox::Question, QMessageBox::Yes | QMessageBox::No},
+                       {MessageKind::Information, "Information", QMessageBox::Information, QMessageBox::Ok}};
+  for (const Box& b : boxes) {
+    const auto box = MakeMessageBox(nullptr, b.Kind, "text");
+    EXPECT_EQ(box->windowTitle(), b.Caption);
+    EXPECT_EQ(box->icon(), b.Icon);
+    EXPECT_EQ(box->standardButtons(), b.Buttons);
+    EXPECT_EQ(box->text(), "text");
+  }
+  const auto error = MakeDefaultErrorBox(nullptr, "Invalid numeric input");
+  EXPECT_EQ(error->windowTitle(), "TESSALINE");
+  EXPECT_EQ(error->icon(), QMessageBox::Critical);
+  EXPECT_EQ(error->standardButtons(), QMessageBox::Ok);
+  EXPECT_EQ(error->text(), "Invalid numeric input.");
+}
+
+// On a file system that tells the cases apart, ROADS.DAT and roads.dat must
+// both show under the DAT filter.
+TEST_F(TiomainTest, TheOpenDialogMatchesNamesInEitherCase) {
+  for (const char* name : {"ROADS.DAT", "roads.dat", "Rivers.Dat", "notes.txt"}) WriteFile(Data(name), "");
+  const auto open = MakeOpenFileDialog(nullptr);
+  open->setDirectory(data.path());
+  open->selectNameFilter(OpenFilters().front());
+  open->show();
+  auto* list = open->findChild<QListView*>("listView");
+  ASSERT_NE(list, nullptr);
+  const auto visibleNames = [&] {
+    QStringList names;
+    const QModelIndex root = list->rootIndex();
+    for (int r = 0; r < list->model()->rowCount(root); ++r)
+      if (!list->isRowHidden(r)) names << list->model()->index(r, 0, root).data().toString();
+    names.sort();
+    return names;
+  };
+  EXPECT_TRUE(QTest::qWaitFor([&] { return visibleNames().size() == 3; }, 5000)) << visibleNames().join(", ").toStdString();
+  EXPECT_EQ(visibleNames(), (QStringList{"ROADS.DAT", "Rivers.Dat", "roads.dat"}));
+}
+
+TEST_F(TiomainTest, FirstUseProposesDatFilesAndACancelWritesNothing) {
+  main->InFileBrowse->click();
+  ASSERT_EQ(dialogs.Opens.size(), 1u);
+  EXPECT_EQ(dialogs.Opens[0].Folder, "");
+  EXPECT_EQ(dialogs.Opens[0].FileName, "*.dat");
+  EXPECT_EQ(dialogs.Opens[0].FilterIndex, 1);
+  EXPECT_TRUE(dialogs.Saves.empty());
+  EXPECT_FALSE(QFile::exists(SettingsPath()));
+}
+
+TEST_F(TiomainTest, AConversionIsRememberedForTheNextUse) {
+  const QString input = MakeDat("Roads.DAT");
+  const QString output = work.filePath("out.bdy");
+  Choose({input}, 1, output);
+  main->InFileBrowse->click();
+  ASSERT_EQ(dialogs.Saves.size(), 1u);
+  EXPECT_EQ(dialogs.Saves[0].Folder, "");
+  EXPECT_EQ(dialogs.Saves[0].FileName, "Roads.bdy");
+  EXPECT_TRUE(dialogs.Errors.empty());
+  ASSERT_EQ(dialogs.Messages.size(), 1u);
+  EXPECT_EQ(dialogs.Messages[0].Kind, MessageKind::Information);
+  EXPECT_EQ(dialogs.Messages[0].Text,
+            "Procedure completed.\nCo-ordinates have been written as LATITUDE+LONGITUDE.\n"
+            "SW corner=  33.90000S + 151.10000E\nNE corner=  33.50000S + 151.30000E");
+  EXPECT_TRUE(QFile::exists(output));
+  EXPECT_FALSE(status.isVisible());
+
+  EXPECT_EQ(Setting("Directories", "InFile"), (data.path() + "/").toStdString());
+  EXPECT_EQ(Setting("Files", "InFile"), "Roads.DAT");
+  EXPECT_EQ(Setting("Files", "FileType"), "1");
+  EXPECT_EQ(Setting("Directories", "OutFile"), (work.path() + "/").toStdString());
+  EXPECT_EQ(Setting("Files", "OutFile"), "out.bdy");
+
+  main->InFileBrowse->click();  // cancelled this time
+  ASSERT_EQ(dialogs.Opens.size(), 2u);
+  EXPECT_EQ(dialogs.Opens[1].Folder, data.path() + "/");
+  EXPECT_EQ(dialogs.Opens[1].FileName, "Roads.DAT");
+  EXPECT_EQ(dialogs.Opens[1].FilterIndex, 1);
+}
+
+// The filter picked in the open dialog is not stored; the format of the last
+// converted file is, and an unknown extension stores 0.
+TEST_F(TiomainTest, FileTypeIsStoredOnlyAfterARun) {
+  SetSetting("Files", "FileType", "1");
+  const QString other = Data("points.csv");
+  WriteFile(other, "1 2\r\n");
+  Choose({other}, 6, work.filePath("points.bdy"));
+  std::string duringSave;
+  dialogs.BeforeSave = [&] { duringSave = Setting("Files", "FileType"); };
+  main->InFileBrowse->click();
+  EXPECT_EQ(duringSave, "1");
+  EXPECT_EQ(Setting("Files", "FileType"), "0");
+  EXPECT_EQ(dialogs.UnitsShown, 1);
+
+  // The next use starts from the stored 0; a cancelled save dialog stores
+  // only what was read before the open dialog.
+  Choose({MakeDat("a.dat")}, 1, std::nullopt);
+  main->InFileBrowse->click();
+  EXPECT_EQ(dialogs.Opens.back().FilterIndex, 0);
+  EXPECT_EQ(Setting("Files", "FileType"), "0");
+
+  // Not an integer counts as missing.
+  SetSetting("Files", "FileType", "DXF");
+  main->InFileBrowse->click();
+  EXPECT_EQ(dialogs.Opens.back().FilterIndex, 1);
+}
+
+TEST_F(TiomainTest, TheUnitsDialogAnswersTheRun) {
+  const QString other = Data("points.csv");
+  WriteFile(other, "");
+  const auto runWith = [&](std::function<int(QDialog&)> answer) {
+    dialogs.Units = std::move(answer);
+    dialogs.Messages.clear();
+    Choose({other}, 5, work.filePath("points.bdy"));
+    main->InFileBrowse->click();
+    return dialogs.Messages.back().Text;
+  };
+  const QString metres = runWith([&](QDialog&) {
+    units.RadioButton2->setChecked(true);
+    return int(QDialog::Accepted);
+  });
+  EXPECT_TRUE(metres.contains("EASTING,NORTHING.")) << metres.toStdString();
+  const QString cancelled = runWith([&](QDialog&) {
+    EXPECT_TRUE(units.RadioButton2->isChecked());  // the last choice is still there
+    return int(QDialog::Rejected);
+  });
+  EXPECT_TRUE(cancelled.contains("LATITUDE+LONGITUDE.")) << cancelled.toStdString();
+}
+
+TEST_F(TiomainTest, SeveralFilesAreAnnouncedAndNamedAfterTheInputs) {
+  const QStringList inputs{MakeDat("a.dat"), MakeDat("b.DAT"), MakeDat("c.dat")};
+  QDir(work.path()).mkdir("out");
+  Choose(inputs, 1, work.filePath("out/x.bdy"));
+  main->InFileBrowse->click();
+  ASSERT_GE(dialogs.Messages.size(), 1u);
+  EXPECT_EQ(dialogs.Messages[0].Kind, MessageKind::Information);
+  EXPECT_EQ(dialogs.Messages[0].Text,
+            "You have selected 3 files for conversion. Use the next dialogue box to select the directory only. "
+            "File names will be allocated automatically.");
+  ASSERT_EQ(dialogs.Saves.size(), 1u);
+  EXPECT_EQ(dialogs.Saves[0].FileName, "a.bdy");
+  for (const char* name : {"a.bdy", "b.bdy", "c.bdy"}) EXPECT_TRUE(QFile::exists(work.filePath("out/") + name)) << name;
+  EXPECT_EQ(Setting("Files", "InFile"), "a.dat");
+}
+
+TEST_F(TiomainTest, AMissingFirstFileIsToldAndNoOutputIsAsked) {
+  const QString missing = Data("gone.dat");
+  dialogs.OpenAnswers.push_back(OpenChoice{{missing}, 1});
+  main->InFileBrowse->click();
+  ASSERT_EQ(dialogs.Messages.size(), 1u);
+  EXPECT_EQ(dialogs.Messages[0].Kind, MessageKind::Warning);
+  EXPECT_EQ(dialogs.Messages[0].Text, "File not found : " + missing);
+  EXPECT_TRUE(dialogs.Saves.empty());
+  EXPECT_EQ(Setting("Files", "InFile"), "gone.dat");
+  EXPECT_EQ(Setting("Files", "FileType"), "1");
+}
+
+TEST_F(TiomainTest, AnErrorThatLeavesTheRunIsShownAndFileTypeIsNotStored) {
+  SetSetting("Files", "FileType", "3");
+  Choose({MakeDat("a.dat")}, 1, work.filePath("no such folder/a.bdy"));
+  main->InFileBrowse->click();
+  EXPECT_EQ(dialogs.Errors, std::vector<QString>{"Invalid filename"});
+  EXPECT_EQ(Setting("Files", "FileType"), "3");
+  EXPECT_FALSE(main->RunInProgress());
+  EXPECT_TRUE(main->InFileBrowse->isEnabled());
+}
+
+TEST_F(TiomainTest, ASettingsFileThatCannotBeWrittenIsShown) {
+  const QString folder = QFileInfo(SettingsPath()).path();
+  QDir().rmpath(folder);
+  WriteFile(folder, "not a folder");
+  Choose({MakeDat("a.dat")}, 1, std::nullopt);
+  main->InFileBrowse->click();
+  QFile::remove(folder);
+  EXPECT_EQ(dialogs.Errors, std::vector<QString>{"Unable to write to " + SettingsPath()});
+  EXPECT_TRUE(dialogs.Saves.empty());
+}
+
+TEST_F(TiomainTest, ClosingReleasesTheSettingsAndRemovesTheTemporaryFile) {
+  WriteFile(work.filePath("TEMP.$$$"), "left over");
+  main->show();
+  main->ExitButton->click();
+  EXPECT_FALSE(main->isVisible());
+  EXPECT_FALSE(main->SettingsOpen());
+  EXPECT_FALSE(QFile::exists(work.filePath("TEMP.$$$")));
+}
+
+// While a run is in progress a second selection is refused, and closing the
+// main window cancels the run and closes once the run has returned, after
+// its last settings write.
+TEST_F(TiomainTest, ARunIsNeverEnteredTwiceAndACloseWaitsForIt) {
+  SetSetting("Files", "FileType", "4");
+  Choose({MakeDat("big.dat", 50)}, 1, work.filePath("big.bdy"));
+  main->show();
+  bool looked = false;
+  QMetaObject::invokeMethod(
+      main.get(),
+      [&] {
+        looked = true;
+        EXPECT_TRUE(main->RunInProgress());
+        EXPECT_FALSE(main->InFileBrowse->isEnabled());
+        EXPECT_FALSE(main->ExitButton->isEnabled());
+        main->InFileBrowseClick();  // as if a click got through
+        main->InFileBrowse->click();
+        EXPECT_EQ(dialogs.Opens.size(), 1u);
+        main->close();
+        EXPECT_TRUE(main->SettingsOpen());
+        EXPECT_TRUE(status.Cancelled());
+      },
+      Qt::QueuedConnection);
+  main->InFileBrowse->click();
+  EXPECT_TRUE(looked);
+  EXPECT_EQ(dialogs.Opens.size(), 1u);
+  EXPECT_TRUE(dialogs.Messages.empty());  // cancelled: no report
+  EXPECT_FALSE(main->isVisible());
+  EXPECT_FALSE(main->SettingsOpen());
+  EXPECT_EQ(Setting("Files", "FileType"), "1");
+}
+
+namespace {
+
+// Answers the program's real modal windows one after the other, as a person
+// would, while the command runs.
+class ModalScript : public QObject {
+ public:
+  explicit ModalScript(std::vector<std::function<void(QWidget*)>> steps) : steps_(std::move(steps)) {
+    timer_.setInterval(10);
+    connect(&timer_, &QTimer::timeout, this, [this] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (modal == nullptr || modal == last_ || next_ >= steps_.size()) return;
+      last_ = modal;
+      steps_[next_++](modal);
+    });
+    timer_.start();
+  }
+  std::size_t Done() const { return next_; }
+
+ private:
+  std::vector<std::function<void(QWidget*)>> steps_;
+  std::size_t next_ = 0;
+  QPointer<QWidget> last_;
+  QTimer timer_;
+};
+
+// An unexpected window fails the test and is closed, so that the run goes on.
+void Refuse(QWidget* w, const char* why = "an unexpected window") {
+  ADD_FAILURE() << why << ": " << w->metaObject()->className() << " " << w->windowTitle().toStdString();
+  QMetaObject::invokeMethod(w, "reject");
+}
+
+}  // namespace
+
+TEST(TiomainReal, TheRealDialogsCarryAFileThroughARun) {
+  QFile::remove(SettingsPath());
+  QTemporaryDir dir;
+  const QString input = dir.filePath("coast.dat");
+  WriteFile(input, "# -b\r\n10 50\r\n11 51\r\n");
+  const QString output = dir.filePath("coast-out.bdy");
+  Tiomain main;
+  TStatusForm status;
+  TCoOrdUnitstDlg units;
+  main.UseWindows(status, units);
+  main.show();
+  QString report;
+  ModalScript script({
+      [&](QWidget* w) {
+        auto* open = qobject_cast<QFileDialog*>(w);
+        if (open == nullptr) return Refuse(w);
+        EXPECT_EQ(open->windowTitle(), "Select Input File(s)");
+        open->selectNameFilter(OpenFilters()[4]);  // AutoCAD: the run asks for units
+        open->selectFile(input);
+        QMetaObject::invokeMethod(open, "accept");
+      },
+      [&](QWidget* w) {
+        auto* save = qobject_cast<QFileDialog*>(w);
+        if (save == nullptr) return Refuse(w);
+        EXPECT_EQ(save->windowTitle(), "Specify an Output File");
+        save->selectFile(output);
+        QMetaObject::invokeMethod(save, "accept");
+      },
+      [&](QWidget* w) {
+        if (w != &units) return Refuse(w, "the filter picked in the dialog did not reach the run");
+        units.OKBtn->click();
+      },
+      [&](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (box == nullptr) return Refuse(w);
+        EXPECT_EQ(box->windowTitle(), "Information");
+        report = box->text();
+        box->button(QMessageBox::Ok)->click();
+      },
+  });
+  main.InFileBrowse->click();
+  EXPECT_EQ(script.Done(), 4u);
+  EXPECT_TRUE(report.startsWith("Procedure completed.")) << report.toStdString();
+  EXPECT_TRUE(QFile::exists(output));
+  const IniFile ini(QFile::encodeName(SettingsPath()).toStdString());
+  EXPECT_EQ(ini.ReadString("Files", "InFile", ""), "coast.dat");
+  EXPECT_EQ(ini.ReadString("Files", "OutFile", ""), "coast-out.bdy");
+  EXPECT_EQ(ini.ReadInteger("Files", "FileType", -1), 1);
+  main.close();
+  QFile::remove(SettingsPath());
+}
