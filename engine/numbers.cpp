@@ -270,6 +270,23 @@ std::size_t WriteUnsigned(unsigned __int128 v, char* out) {
   return k;
 }
 
+// Adds one to the last digit of the decimal text out[0, k), carrying through
+// nines and past the point; returns the new length.
+std::size_t RoundUpLastDigit(char* out, std::size_t k) {
+  if (out[k - 1] == '.') --k;  // no decimals left
+  for (std::size_t j = k; j-- > 0;) {
+    if (out[j] == '.') continue;
+    if (out[j] != '9') {
+      ++out[j];
+      return k;
+    }
+    out[j] = '0';
+  }
+  std::memmove(out + 1, out, k);
+  out[0] = '1';
+  return k + 1;
+}
+
 // Fixed text of |value| into out, no sign, no padding.
 std::size_t FormatMagnitude(double magnitude, int decimals, char* out) {
   if (std::isnan(magnitude)) {
@@ -301,9 +318,15 @@ std::size_t FormatMagnitude(double magnitude, int decimals, char* out) {
   // magnitude = mantissa * 2^exponent exactly.
   if (exponent >= 0 || decimals > kMaxExactDecimals) {
     // Whole numbers are exact already; the library prints them digit for digit.
-    auto res = std::to_chars(out, out + FormatFixedCapacity - 1, magnitude,
-                             std::chars_format::fixed, decimals);
-    return static_cast<std::size_t>(res.ptr - out);
+    // It rounds an exact half to even, though: a half has exactly one digit
+    // more than asked for, so print that digit (a 5), drop it and round up.
+    const int fractionDigits = mantissa == 0 ? 0 : -(exponent + std::countr_zero(mantissa));
+    const bool half = fractionDigits == decimals + 1;
+    auto res = std::to_chars(out, out + FormatFixedCapacity - 1, magnitude, std::chars_format::fixed,
+                             half ? decimals + 1 : decimals);
+    std::size_t k = static_cast<std::size_t>(res.ptr - out);
+    if (half) k = RoundUpLastDigit(out, k - 1);
+    return k;
   }
   const int shift = -exponent;
   unsigned __int128 units = 0;  // magnitude * 10^decimals, rounded half away from zero

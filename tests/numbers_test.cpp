@@ -141,6 +141,14 @@ TEST(FormatFixed, RoundsHalvesAwayFromZeroOnTheExactValue) {
   EXPECT_EQ(FormatFixed(-2.5, 0, 0), "-3");
 }
 
+// Beyond 15 decimals exact halves were rounded to even, not away from zero.
+TEST(FormatFixed, HalvesAwayFromZeroBeyondFifteenDecimals) {
+  EXPECT_EQ(FormatFixed(std::ldexp(1.0, -17), 0, 16), "0.0000076293945313");  // 2^-17 = ...3125
+  EXPECT_EQ(FormatFixed(-std::ldexp(1.0, -17), 0, 16), "-0.0000076293945313");
+  EXPECT_EQ(FormatFixed(std::ldexp(3.0, -18), 0, 17), "0.00001144409179688");  // ...875
+  EXPECT_EQ(FormatFixed(-847805564.486271381378173828125, 0, 20), "-847805564.48627138137817382813");
+}
+
 TEST(FormatFixed, AgreesWithPrintfAwayFromExactHalves) {
   // printf rounds the exact binary value too, but halves to even; random
   // doubles are almost never exact halves, and those are skipped.

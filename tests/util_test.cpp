@@ -218,5 +218,17 @@ TEST(TodayString, DayMonthYearWithTheLocaleSeparator) {
     unsetenv("LC_ALL");
 }
 
+// An empty text with no storage behind it reached memmove as a null pointer
+// (undefined behaviour, reported by the sanitizer build).
+TEST(ShortText, TakesAnEmptyTextWithoutStorage) {
+  ShortText text("abc");
+  text = std::string_view();
+  EXPECT_TRUE(text.empty());
+  ShortText first("x"), rest("y");
+  SplitFirstWord(std::string_view(), first, rest);
+  EXPECT_EQ(first, "");
+  EXPECT_EQ(rest, "");
+}
+
 }  // namespace
 }  // namespace tessaline
