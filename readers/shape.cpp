@@ -104,7 +104,8 @@ void ReadShape(ConversionContext& c) {
   }
   for (int i = 0; i < 8; ++i) ReadLittleDouble(c);  // bounding box, Z and M ranges
 
-  const auto partTable = std::make_unique<int32_t[]>(kMaxParts + 1);
+  // Filled before use; zeroing 400 KB for every file is wasted.
+  const auto partTable = std::make_unique_for_overwrite<int32_t[]>(kMaxParts + 1);
   int64_t partNumber = 0;  // runs on across records
   int64_t partPoints = 0;
 

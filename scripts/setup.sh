@@ -2,6 +2,8 @@
 # Installs the Debian packages that building and testing need, when missing.
 set -euo pipefail
 packages=(g++ cmake ninja-build libgtest-dev qt6-base-dev)
+# The fuzz targets need clang with its sanitizer and libFuzzer runtimes.
+[ "${TESSALINE_FUZZ_DEPS:-0}" = 1 ] && packages+=(clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
