@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <filesystem>
+#include <string>
 
 #include "engine/writer.h"
 
@@ -60,6 +61,14 @@ PairStep OfferNextPair(ConversionContext& c) {
   } catch (const std::exception&) {
     return PairStep::Failed;
   }
+}
+
+bool CloseCountedSegment(ConversionContext& c) {
+  EndSegment(c);
+  ++c.SegmentNo;
+  if (c.Ui.Cancelled()) return false;
+  c.Ui.SetLine(2, "Segment " + std::to_string(c.SegmentNo));
+  return true;
 }
 
 }  // namespace tessaline

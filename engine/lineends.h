@@ -26,4 +26,9 @@ enum class PairStep { Offered, Failed, InputEnded };
 // the pair itself.
 PairStep OfferNextPair(ConversionContext& c);
 
+// Closes a segment of which a point was written (EndSegment), counts it in
+// SegmentNo and shows the count on status line 2. False, before the line is
+// set, when the user has cancelled.
+bool CloseCountedSegment(ConversionContext& c);
+
 }  // namespace tessaline

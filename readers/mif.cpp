@@ -213,10 +213,7 @@ bool MifReader::ReadMifSections(int32_t n) {
       OfferPoint(c_, c_.Y, c_.X);
     }
     if (!c_.SegmentStart) {
-      EndSegment(c_);
-      ++c_.SegmentNo;
-      if (c_.Ui.Cancelled()) return false;
-      c_.Ui.SetLine(2, "Segment " + std::to_string(c_.SegmentNo));
+      if (!CloseCountedSegment(c_)) return false;
     }
     c_.SegmentStart = true;
     if (ended) return true;

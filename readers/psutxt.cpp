@@ -27,10 +27,7 @@ void ReadPsuTxt(ConversionContext& c) {
     if (step == PairStep::InputEnded) break;
     if (step == PairStep::Failed) {
       if (!c.SegmentStart) {
-        EndSegment(c);
-        ++c.SegmentNo;
-        if (c.Ui.Cancelled()) return;
-        c.Ui.SetLine(2, "Segment " + std::to_string(c.SegmentNo));
+        if (!CloseCountedSegment(c)) return;
         // The rest of the failed pair's line, then the divider: one line
         // when it is END, two otherwise.
         ReadLine(c, c.InText);

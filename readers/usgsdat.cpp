@@ -16,10 +16,7 @@ void ReadUsgsDat(ConversionContext& c) {
     if (step == PairStep::InputEnded) break;
     if (step == PairStep::Failed) {
       if (!c.SegmentStart) {
-        EndSegment(c);
-        ++c.SegmentNo;
-        if (c.Ui.Cancelled()) return;
-        c.Ui.SetLine(2, "Segment " + std::to_string(c.SegmentNo));
+        if (!CloseCountedSegment(c)) return;
       }
       c.SegmentStart = true;
       SkipLine(c, c.InText);
