@@ -1,4 +1,5 @@
 #include "ui/coordunitsu.h"
+#include "ui/tests/layout_support.h"
 
 #include <gtest/gtest.h>
 
@@ -14,22 +15,9 @@
 
 using tessaline::ui::TCoOrdUnitstDlg;
 
+using namespace tessaline::ui::test;
+
 namespace {
-
-// The next control that Tab moves to.
-QWidget* NextTabStop(QWidget* w) {
-  do w = w->nextInFocusChain();
-  while (!(w->focusPolicy() & Qt::TabFocus));
-  return w;
-}
-
-int Scaled(int pixels) {
-  return static_cast<int>(std::lround(pixels * QGuiApplication::primaryScreen()->logicalDotsPerInch() / 96.0));
-}
-
-QRect ScaledRect(int left, int top, int width, int height) {
-  return {Scaled(left), Scaled(top), Scaled(width), Scaled(height)};
-}
 
 // Shows the dialog modally and acts on it once it is up.
 int ExecWith(TCoOrdUnitstDlg& dialog, const std::function<void()>& act) {

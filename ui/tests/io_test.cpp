@@ -1,4 +1,5 @@
 #include "ui/io.h"
+#include "ui/tests/layout_support.h"
 
 #include <gtest/gtest.h>
 
@@ -30,18 +31,9 @@
 
 using namespace tessaline::ui;
 
+using namespace tessaline::ui::test;
+
 namespace {
-
-// The next control that Tab moves to.
-QWidget* NextTabStop(QWidget* w) {
-  do w = w->nextInFocusChain();
-  while (!(w->focusPolicy() & Qt::TabFocus));
-  return w;
-}
-
-int Scaled(int pixels) {
-  return static_cast<int>(std::lround(pixels * QGuiApplication::primaryScreen()->logicalDotsPerInch() / 96.0));
-}
 
 struct Shown {
   MessageKind Kind;
