@@ -1,26 +1,13 @@
 #include "cli/convert_host.h"
 
-#include <unistd.h>
-
-#include <csignal>
 #include <cstdio>
 #include <iostream>
+
+#include "platform/platform.h"
 
 namespace tessaline::cli {
 
 namespace {
-
-volatile std::sig_atomic_t interruptCount = 0;
-
-void OnInterrupt(int signal) {
-  if (interruptCount > 0) {
-    // Second Ctrl-C: end at once.
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
-    return;
-  }
-  interruptCount = 1;
-}
 
 void PrintMessage(std::string_view text) {
   std::cerr << "tessaline-convert: " << text << '\n';
@@ -28,16 +15,9 @@ void PrintMessage(std::string_view text) {
 
 }  // namespace
 
-void InstallInterruptHandler() {
-  struct sigaction action {};
-  action.sa_handler = OnInterrupt;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // no restart: a prompt waiting for an answer gives up
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-}
+void InstallInterruptHandler() { platform::InstallStopHandlers(); }
 
-bool Interrupted() { return interruptCount != 0; }
+bool Interrupted() { return platform::PendingStop() != platform::StopRequest::None; }
 
 ConvertHost::ConvertHost(const Options& options, std::vector<std::string> files, std::string saveName,
                          std::string tempFolder, int fileOffset, int totalFiles)
@@ -47,7 +27,7 @@ ConvertHost::ConvertHost(const Options& options, std::vector<std::string> files,
       tempFolder_(std::move(tempFolder)),
       fileOffset_(fileOffset),
       totalFiles_(totalFiles) {
-  showProgress_ = !options_.Quiet && isatty(STDERR_FILENO);
+  showProgress_ = !options_.Quiet && platform::IsTerminal(platform::Stream::Error);
 }
 
 void ConvertHost::Start(std::string_view title) {
@@ -102,7 +82,7 @@ void ConvertHost::ShowWarning(std::string_view text) {
 bool ConvertHost::Confirm(std::string_view text) {
   ClearProgress();
   if (options_.Force) return true;
-  if (!isatty(STDIN_FILENO) || !isatty(STDERR_FILENO)) {
+  if (!platform::IsTerminal(platform::Stream::Input) || !platform::IsTerminal(platform::Stream::Error)) {
     PrintMessage(std::string(text) + " No: not asked without a terminal (-f replaces).");
     incomplete_ = true;
     return false;

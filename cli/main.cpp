@@ -8,7 +8,8 @@
 
 #include "cli/convert_host.h"
 #include "engine/context.h"
-#include "engine/run.h"
+#include "platform/platform.h"
+#include "run/run.h"
 
 #ifndef TESSALINE_VERSION
 #define TESSALINE_VERSION "6.2"
@@ -61,13 +62,7 @@ bool HasUnitsExtension(const std::string& path) {
 // A private folder for "TEMP.$$$", so that two runs never share one.
 class PrivateFolder {
  public:
-  PrivateFolder() {
-    std::error_code ec;
-    fs::path base = fs::temp_directory_path(ec);
-    if (ec) base = "/tmp";
-    std::string pattern = (base / "tessaline-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
+  PrivateFolder() : path_(platform::MakePrivateFolder("tessaline")) {}
   ~PrivateFolder() {
     std::error_code ec;
     if (!path_.empty()) fs::remove_all(path_, ec);

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/platform.h"
+
 namespace tessaline {
 
 namespace {
@@ -67,7 +69,7 @@ TextFile::~TextFile() { Close(); }
 bool TextFile::OpenFor(const std::string& name, Mode mode) {
   Close();
   errno = 0;
-  std::FILE* f = std::fopen(name.c_str(), mode == Mode::Read ? "rb" : "wb");
+  std::FILE* f = platform::OpenFile(name, mode == Mode::Read ? "rb" : "wb");
   if (f == nullptr) {
     pending_ = SystemFailureCode(errno, name);
     return false;
@@ -278,7 +280,7 @@ bool BinaryFile::Seek(uint64_t position) {
     std::fseek(file_, 0, SEEK_END);
     return false;
   }
-  if (std::fseek(file_, static_cast<long>(position), SEEK_SET) != 0) {
+  if (!platform::SeekFile(file_, position)) {
     pending_ = SystemFailureCode(errno, "");
     return false;
   }
@@ -311,7 +313,7 @@ void CreateText(ConversionContext&, TextFile& f, const std::string& name) {
 void OpenBinary(ConversionContext& c, BinaryFile& f, const std::string& name) {
   f.Close();
   errno = 0;
-  std::FILE* file = std::fopen(name.c_str(), "rb");
+  std::FILE* file = platform::OpenFile(name, "rb");
   if (file == nullptr) {
     c.Fail(SystemFailureCode(errno, name));
     return;

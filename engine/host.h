@@ -1,6 +1,7 @@
 #pragma once
 // What a conversion run asks of whoever drives it: the desktop program, the
 // command-line tool or a test. Everything that talks to a person is here.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,12 @@ class ProgressDisplay {
   virtual void SetLine(int line, std::string_view text) = 0;
   virtual bool Cancelled() const = 0;
   virtual void Hide() = 0;
+  // How far the current input has been read: done of total bytes (total 0
+  // when its size is unknown). Called at the rate of SetLine or less.
+  virtual void SetProgress(uint64_t done, uint64_t total) {
+    (void)done;
+    (void)total;
+  }
 };
 
 class Host : public ProgressDisplay {

@@ -1,6 +1,5 @@
 #include "engine/lineends.h"
 
-#include <exception>
 #include <filesystem>
 #include <string>
 
@@ -41,34 +40,6 @@ void NormaliseLineEnds(ConversionContext& c) {
   }
   CloseFile(c, c.TempText);
   CheckInput(c);
-}
-
-PairStep OfferNextPair(ConversionContext& c) {
-  try {
-    c.X = ReadReal(c, c.InText);
-    const bool partnerMissing = AtEnd(c, c.InText);
-    c.Y = ReadReal(c, c.InText);
-    if (c.PendingInputError == kInvalidNumeric) {
-      c.PendingInputError = 0;
-      return PairStep::Failed;
-    }
-    CheckInput(c);
-    if (partnerMissing) return PairStep::InputEnded;
-    c.LastY = c.Y;
-    c.LastX = c.X;
-    OfferPoint(c, c.Y, c.X);
-    return PairStep::Offered;
-  } catch (const std::exception&) {
-    return PairStep::Failed;
-  }
-}
-
-bool CloseCountedSegment(ConversionContext& c) {
-  EndSegment(c);
-  ++c.SegmentNo;
-  if (c.Ui.Cancelled()) return false;
-  c.Ui.SetLine(2, "Segment " + std::to_string(c.SegmentNo));
-  return true;
 }
 
 }  // namespace tessaline

@@ -1,12 +1,10 @@
 #include "engine/writer.h"
 
-#include <langinfo.h>
-#include <locale.h>
-
 #include <cmath>
 #include <ctime>
 
 #include "engine/util.h"
+#include "platform/platform.h"
 
 #ifndef TESSALINE_WEB_ADDRESS
 #define TESSALINE_WEB_ADDRESS "https://tessaline.example.org"
@@ -16,33 +14,9 @@ namespace tessaline {
 
 const char* MakerWebAddress() { return TESSALINE_WEB_ADDRESS; }
 
-char DateSeparator() {
-  char separator = '/';
-  locale_t loc = newlocale(LC_TIME_MASK, "", static_cast<locale_t>(0));
-  if (loc == static_cast<locale_t>(0)) return separator;
-  // The first character between two conversions of the date format, e.g. "%d.%m.%Y".
-  const char* format = nl_langinfo_l(D_FMT, loc);
-  for (const char* p = format; p && *p; ++p) {
-    if (*p == '%') {
-      if (p[1] == '\0') break;
-      ++p;
-      if (*p == 'E' || *p == 'O') ++p;
-      continue;
-    }
-    if (*p != ' ') {
-      separator = *p;
-      break;
-    }
-  }
-  freelocale(loc);
-  return separator;
-}
-
 std::string TodayString() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  const char sep = DateSeparator();
+  const std::tm local = platform::LocalTime(std::time(nullptr));
+  const char sep = platform::DateSeparator();
   std::string text = std::to_string(local.tm_mday) + sep + std::to_string(local.tm_mon + 1) + sep +
                      std::to_string(local.tm_year + 1900);
   if (text.size() > 10) text.resize(10);

@@ -20,7 +20,5 @@ void OfferPoint(ConversionContext& c, double y, double x);
 // The closing point when thinning, then "-1".
 void EndSegment(ConversionContext& c);
 std::string TodayString();
-// The date separator of the user's regional settings ('/' when none is named).
-char DateSeparator();
 
 }  // namespace tessaline

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "engine/host.h"
-#include "engine/run.h"
+#include "run/run.h"
 
 #ifndef TESSALINE_FUZZ_EXTENSION
 #error "TESSALINE_FUZZ_EXTENSION must name the input extension, e.g. \".DAT\""

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "engine/lineends.h"
-#include "engine/readers.h"
+#include "readers/readers.h"
 #include "engine/util.h"
 #include "engine/writer.h"
 

@@ -4,7 +4,8 @@
 #include <string>
 
 #include "engine/lineends.h"
-#include "engine/readers.h"
+#include "engine/segments.h"
+#include "readers/readers.h"
 #include "engine/util.h"
 #include "engine/writer.h"
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/readers.h"
+#include "readers/readers.h"
 #include "engine/writer.h"
 
 namespace tessaline {

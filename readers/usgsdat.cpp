@@ -3,7 +3,8 @@
 #include <string>
 
 #include "engine/lineends.h"
-#include "engine/readers.h"
+#include "engine/segments.h"
+#include "readers/readers.h"
 #include "engine/writer.h"
 
 namespace tessaline {

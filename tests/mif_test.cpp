@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/context.h"
-#include "engine/readers.h"
+#include "readers/readers.h"
 #include "support/case_file.h"
 #include "support/fixture.h"
 

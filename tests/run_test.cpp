@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/context.h"
-#include "engine/run.h"
+#include "run/run.h"
 #include "support/fixture.h"
 
 namespace tessaline {

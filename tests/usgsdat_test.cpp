@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/run.h"
+#include "run/run.h"
 #include "support/fixture.h"
 
 namespace tessaline {

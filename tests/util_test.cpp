@@ -7,6 +7,7 @@
 #include "engine/lineends.h"
 #include "engine/util.h"
 #include "engine/writer.h"
+#include "platform/platform.h"
 #include "support/fixture.h"
 
 namespace tessaline {
@@ -210,7 +211,7 @@ TEST(TodayString, DayMonthYearWithTheLocaleSeparator) {
                        std::to_string(local.tm_year + 1900));
   if (newlocale(LC_TIME_MASK, "de_DE.UTF-8", static_cast<locale_t>(0)) != static_cast<locale_t>(0)) {
     setenv("LC_ALL", "de_DE.UTF-8", 1);
-    EXPECT_EQ(DateSeparator(), '.');
+    EXPECT_EQ(platform::DateSeparator(), '.');
   }
   if (saved)
     setenv("LC_ALL", savedValue.c_str(), 1);

@@ -1,9 +1,5 @@
 #include "ui/inifile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <charconv>
 #include <filesystem>
@@ -11,6 +7,8 @@
 #include <sstream>
 #include <stdexcept>
 #include <vector>
+
+#include "platform/platform.h"
 
 namespace tessaline::ui {
 
@@ -98,35 +96,13 @@ Place Find(const std::vector<std::string>& lines, std::string_view section, std:
 
 [[noreturn]] void CannotWrite(const std::string& path) { throw std::runtime_error("Unable to write to " + path); }
 
-bool WriteAll(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 // The new contents go to a file of their own in the same folder, which then
 // takes the old file's name in one step.
 void ReplaceFile(const std::string& path, const std::string& text) {
-  namespace fs = std::filesystem;
   std::error_code ec;
-  const fs::path folder = fs::path(path).parent_path();
-  if (!folder.empty()) fs::create_directories(folder, ec);
-  std::string temp = path + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) CannotWrite(path);
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
-  const bool written = WriteAll(fd, text) && ::fsync(fd) == 0;
-  if (::close(fd) != 0 || !written || ::rename(temp.c_str(), path.c_str()) != 0) {
-    ::unlink(temp.c_str());
-    CannotWrite(path);
-  }
+  const std::filesystem::path folder = platform::NativePath(path).parent_path();
+  if (!folder.empty()) std::filesystem::create_directories(folder, ec);
+  if (!platform::WriteFileAtomically(path, text)) CannotWrite(path);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 #include <exception>
 #include <string>
 
-#include "engine/run.h"
+#include "run/run.h"
 #include "engine/writer.h"
 #include "ui/coordunitsu.h"
 #include "ui/scaling.h"

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/run.h"
+#include "run/run.h"
 #include "support/fixture.h"
 
 namespace tessaline::test {

@@ -4,7 +4,7 @@
 #include <random>
 #include <sstream>
 
-#include "engine/run.h"
+#include "run/run.h"
 
 namespace tessaline::test {
 

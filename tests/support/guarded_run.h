@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/run.h"
+#include "run/run.h"
 #include "support/fixture.h"
 
 namespace tessaline::test {

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/run.h"
+#include "run/run.h"
 #include "ui/coordunitsu.h"
 #include "ui/io.h"
 #include "ui/status.h"

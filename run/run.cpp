@@ -1,10 +1,10 @@
-#include "engine/run.h"
+#include "run/run.h"
 
 #include <filesystem>
 #include <system_error>
 
 #include "engine/context.h"
-#include "engine/readers.h"
+#include "readers/readers.h"
 #include "engine/util.h"
 #include "engine/writer.h"
 

@@ -1,0 +1,57 @@
+#pragma once
+// What the engine, the run and the command-line tool need of the operating
+// system, in one place: posix.cpp and windows.cpp each give all of it. Paths
+// are UTF-8 everywhere inside the program.
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace tessaline::platform {
+
+// A path object for a UTF-8 path text (on Windows the ANSI code page would
+// otherwise be assumed), and back.
+std::filesystem::path NativePath(std::string_view utf8);
+std::string Utf8Path(const std::filesystem::path& path);
+
+// fopen for a UTF-8 path; errno is set on failure as fopen sets it.
+std::FILE* OpenFile(const std::string& utf8Path, const char* mode);
+// A 64-bit absolute seek; false on failure.
+bool SeekFile(std::FILE* file, uint64_t position);
+
+// The local calendar time of t.
+std::tm LocalTime(std::time_t t);
+// The separator between day, month and year in the user's regional date
+// format: a single ASCII character, '/' when none can be had.
+char DateSeparator();
+
+enum class Stream { Input, Error };
+bool IsTerminal(Stream stream);
+// Columns of the terminal on the error stream; 0 when unknown.
+int TerminalWidth();
+
+// A new folder that only this user can use, for one run's scratch files;
+// empty when none could be made.
+std::string MakePrivateFolder(std::string_view prefix);
+
+// The request to stop that a signal (or console control event) has made.
+enum class StopRequest {
+  None,
+  Interrupt,  // Ctrl-C: stop at the end of the segment; a second one ends at once
+  Terminate,  // SIGTERM, SIGHUP, Ctrl-Break, console close: stop now
+};
+// Installs the handlers that record stop requests.
+void InstallStopHandlers();
+StopRequest PendingStop();
+// The exit status that the received stop asks for (130 after Ctrl-C,
+// 128 + signal after a termination signal); 0 when none was received.
+int StopExitStatus();
+
+// Writes contents to a new file beside path, puts it on disk, then gives it
+// path's name in one step, so that path holds either the old or the new
+// contents whatever happens. False on failure, path untouched.
+bool WriteFileAtomically(const std::string& path, std::string_view contents);
+
+}  // namespace tessaline::platform

@@ -1,0 +1,133 @@
+// The POSIX side of the platform layer.
+#include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+
+#include "platform/platform.h"
+
+namespace tessaline::platform {
+
+std::filesystem::path NativePath(std::string_view utf8) { return std::filesystem::path(utf8); }
+
+std::string Utf8Path(const std::filesystem::path& path) { return path.string(); }
+
+std::FILE* OpenFile(const std::string& utf8Path, const char* mode) { return std::fopen(utf8Path.c_str(), mode); }
+
+bool SeekFile(std::FILE* file, uint64_t position) {
+  return ::fseeko(file, static_cast<off_t>(position), SEEK_SET) == 0;
+}
+
+std::tm LocalTime(std::time_t t) {
+  std::tm local{};
+  ::localtime_r(&t, &local);
+  return local;
+}
+
+char DateSeparator() {
+  char separator = '/';
+  locale_t loc = ::newlocale(LC_TIME_MASK, "", static_cast<locale_t>(0));
+  if (loc == static_cast<locale_t>(0)) return separator;
+  // The first character between two conversions of the date format, e.g. "%d.%m.%Y".
+  const char* format = ::nl_langinfo_l(D_FMT, loc);
+  for (const char* p = format; p && *p; ++p) {
+    if (*p == '%') {
+      if (p[1] == '\0') break;
+      ++p;
+      if (*p == 'E' || *p == 'O') ++p;
+      continue;
+    }
+    if (*p != ' ') {
+      // A byte of a multibyte character is no character at all.
+      if (static_cast<unsigned char>(*p) < 0x80) separator = *p;
+      break;
+    }
+  }
+  ::freelocale(loc);
+  return separator;
+}
+
+bool IsTerminal(Stream stream) { return ::isatty(stream == Stream::Input ? STDIN_FILENO : STDERR_FILENO) != 0; }
+
+int TerminalWidth() {
+  winsize size{};
+  if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  return 0;
+}
+
+std::string MakePrivateFolder(std::string_view prefix) {
+  std::error_code ec;
+  std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+  if (ec) base = "/tmp";
+  std::string pattern = (base / (std::string(prefix) + "-XXXXXX")).string();
+  if (::mkdtemp(pattern.data()) == nullptr) return {};
+  return pattern;
+}
+
+namespace {
+
+volatile std::sig_atomic_t stopRequest = 0;  // a StopRequest
+volatile std::sig_atomic_t stopSignal = 0;
+
+void OnStopSignal(int signal) {
+  if (signal == SIGINT && stopRequest == 0) {
+    stopRequest = static_cast<int>(StopRequest::Interrupt);
+    stopSignal = signal;
+    return;
+  }
+  if (stopRequest == static_cast<int>(StopRequest::Terminate) || signal == SIGINT) {
+    // Asked again: end at once, as the signal would have without us.
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+    return;
+  }
+  stopRequest = static_cast<int>(StopRequest::Terminate);
+  stopSignal = signal;
+}
+
+}  // namespace
+
+void InstallStopHandlers() {
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no restart: a prompt waiting for an answer gives up
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal, &action, nullptr);
+}
+
+StopRequest PendingStop() { return static_cast<StopRequest>(static_cast<int>(stopRequest)); }
+
+int StopExitStatus() { return stopRequest == 0 ? 0 : 128 + stopSignal; }
+
+bool WriteFileAtomically(const std::string& path, std::string_view contents) {
+  std::string temp = path + ".XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) return false;
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, 0666 & ~mask);
+  std::size_t done = 0;
+  bool written = true;
+  while (written && done < contents.size()) {
+    const ssize_t n = ::write(fd, contents.data() + done, contents.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) written = false;
+    else done += static_cast<std::size_t>(n);
+  }
+  written = written && ::fsync(fd) == 0;
+  if (::close(fd) != 0 || !written || ::rename(temp.c_str(), path.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(temp.c_str());
+    errno = err;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace tessaline::platform
