@@ -33,16 +33,19 @@ bool IsTerminal(Stream stream);
 int TerminalWidth();
 
 // A new folder that only this user can use, for one run's scratch files;
-// empty when none could be made.
+// empty when none could be made. The caller removes it; should a stop signal
+// end the program at once, the folder is removed then if it is empty.
 std::string MakePrivateFolder(std::string_view prefix);
 
 // The request to stop that a signal (or console control event) has made.
 enum class StopRequest {
   None,
-  Interrupt,  // Ctrl-C: stop at the end of the segment; a second one ends at once
-  Terminate,  // SIGTERM, SIGHUP, Ctrl-Break, console close: stop now
+  Interrupt,  // Ctrl-C: stop at the end of the segment
+  Terminate,  // SIGTERM, SIGHUP, Ctrl-Break, console close, a second Ctrl-C: stop now
 };
-// Installs the handlers that record stop requests.
+// Installs the handlers that record stop requests. A signal that comes when
+// Terminate is already pending ends the program at once, as it would have
+// without the handlers.
 void InstallStopHandlers();
 StopRequest PendingStop();
 // The exit status that the received stop asks for (130 after Ctrl-C,

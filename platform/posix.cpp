@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/platform.h"
 
@@ -61,33 +62,39 @@ int TerminalWidth() {
   return 0;
 }
 
+namespace {
+
+// The private folder, for the handler that ends the program at once: it may
+// only call functions that are safe in a signal handler, so the path is kept
+// ready in a fixed buffer.
+char privateFolder[4096] = "";
+volatile std::sig_atomic_t stopRequest = 0;  // a StopRequest
+volatile std::sig_atomic_t stopSignal = 0;
+
+}  // namespace
+
 std::string MakePrivateFolder(std::string_view prefix) {
   std::error_code ec;
   std::filesystem::path base = std::filesystem::temp_directory_path(ec);
   if (ec) base = "/tmp";
   std::string pattern = (base / (std::string(prefix) + "-XXXXXX")).string();
   if (::mkdtemp(pattern.data()) == nullptr) return {};
+  if (pattern.size() < sizeof privateFolder) std::memcpy(privateFolder, pattern.c_str(), pattern.size() + 1);
   return pattern;
 }
 
 namespace {
 
-volatile std::sig_atomic_t stopRequest = 0;  // a StopRequest
-volatile std::sig_atomic_t stopSignal = 0;
-
 void OnStopSignal(int signal) {
-  if (signal == SIGINT && stopRequest == 0) {
-    stopRequest = static_cast<int>(StopRequest::Interrupt);
-    stopSignal = signal;
-    return;
-  }
-  if (stopRequest == static_cast<int>(StopRequest::Terminate) || signal == SIGINT) {
-    // Asked again: end at once, as the signal would have without us.
+  if (stopRequest == static_cast<int>(StopRequest::Terminate)) {
+    // Asked again after a stop that should already have come: end at once,
+    // as the signal would have without us.
+    if (privateFolder[0] != '\0') ::rmdir(privateFolder);
     std::signal(signal, SIG_DFL);
     std::raise(signal);
     return;
   }
-  stopRequest = static_cast<int>(StopRequest::Terminate);
+  stopRequest = static_cast<int>(signal == SIGINT && stopRequest == 0 ? StopRequest::Interrupt : StopRequest::Terminate);
   stopSignal = signal;
 }
 
