@@ -4,36 +4,117 @@
 #include <iostream>
 
 #include "platform/platform.h"
+#include "run/run.h"
 
 namespace tessaline::cli {
 
 namespace {
 
-void PrintMessage(std::string_view text) {
-  std::cerr << "tessaline-convert: " << text << '\n';
+// Engine texts end their lines with CR LF; a terminal wants plain line feeds.
+std::string PlainLineEnds(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    out += text[i];
+  }
+  return out;
+}
+
+void PrintMessage(std::string_view text) { std::cerr << "tessaline-convert: " << PlainLineEnds(text) << '\n'; }
+
+bool IsContinuationByte(char ch) { return (static_cast<unsigned char>(ch) & 0xC0) == 0x80; }
+
+// Columns a UTF-8 text takes: one per character.
+std::size_t Columns(std::string_view text) {
+  std::size_t n = 0;
+  for (const char ch : text) n += IsContinuationByte(ch) ? 0 : 1;
+  return n;
+}
+
+// The first n characters of text.
+std::string_view FirstColumns(std::string_view text, std::size_t n) {
+  std::size_t i = 0;
+  for (; i < text.size(); ++i) {
+    if (IsContinuationByte(text[i])) continue;
+    if (n == 0) break;
+    --n;
+  }
+  return text.substr(0, i);
+}
+
+// The last n characters of text.
+std::string_view LastColumns(std::string_view text, std::size_t n) {
+  std::size_t i = text.size();
+  while (i > 0 && n > 0) {
+    --i;
+    if (!IsContinuationByte(text[i])) --n;
+  }
+  return text.substr(i);
+}
+
+// A file name may hold a line end, which would break the line.
+std::string Printable(std::string_view text) {
+  std::string out(text);
+  for (char& ch : out)
+    if (static_cast<unsigned char>(ch) < 32 || ch == 127) ch = '?';
+  return out;
+}
+
+std::string Rate(double bytesPerSecond) {
+  const double mb = bytesPerSecond / 1e6;
+  char text[32];
+  std::snprintf(text, sizeof text, mb < 10 ? "%.1f MB/s" : "%.0f MB/s", mb);
+  return text;
 }
 
 }  // namespace
+
+std::string ProgressLine(std::size_t number, std::size_t count, std::string_view title, uint64_t done,
+                         uint64_t total, double seconds, const std::string (&lines)[3], std::size_t columns) {
+  char numbers[48];
+  std::snprintf(numbers, sizeof numbers, "[%zu/%zu] ", number, count);
+  const std::string head = numbers;
+  std::string tail;
+  if (total > 0) tail += "  " + std::to_string(done >= total ? 100 : done * 100 / total) + "%";
+  if (seconds >= 0.25 && done > 0) tail += "  " + Rate(static_cast<double>(done) / seconds);
+  for (const std::string& line : lines)
+    if (!line.empty()) tail += "  " + Printable(line);
+  const std::string name = Printable(title);
+  const std::size_t fixed = Columns(head) + Columns(tail);
+  if (fixed + Columns(name) <= columns) return head + name + tail;
+  constexpr std::size_t kShortestTitle = 12;
+  if (fixed + kShortestTitle <= columns) {
+    const std::size_t room = columns - fixed - 3;
+    return head + std::string(FirstColumns(name, room / 2)) + "..." +
+           std::string(LastColumns(name, room - room / 2)) + tail;
+  }
+  return std::string(FirstColumns(head + name + tail, columns));
+}
 
 void InstallInterruptHandler() { platform::InstallStopHandlers(); }
 
 bool Interrupted() { return platform::PendingStop() != platform::StopRequest::None; }
 
-ConvertHost::ConvertHost(const Options& options, std::vector<std::string> files, std::string saveName,
-                         std::string tempFolder, int fileOffset, int totalFiles)
+ConvertHost::ConvertHost(const Options& options, std::vector<std::string> files, std::vector<std::string> outputs,
+                         std::string tempFolder)
     : options_(options),
       files_(std::move(files)),
-      saveName_(std::move(saveName)),
+      outputs_(std::move(outputs)),
       tempFolder_(std::move(tempFolder)),
-      fileOffset_(fileOffset),
-      totalFiles_(totalFiles) {
+      fileCount_(files_.size()) {
   showProgress_ = !options_.Quiet && platform::IsTerminal(platform::Stream::Error);
 }
 
+void ConvertHost::SetInputNumber(std::size_t index, std::size_t count) {
+  fileNumber_ = index + 1;
+  fileCount_ = count;
+}
+
 void ConvertHost::Start(std::string_view title) {
-  ++fileIndex_;
-  title_ = std::string(title.substr(0, 80));
+  title_ = std::string(title);
   for (auto& line : lines_) line.clear();
+  done_ = total_ = 0;
+  started_ = std::chrono::steady_clock::now();
   Render(true);
 }
 
@@ -42,7 +123,15 @@ void ConvertHost::SetLine(int line, std::string_view text) {
   Render(false);
 }
 
+void ConvertHost::SetProgress(uint64_t done, uint64_t total) {
+  done_ = done;
+  total_ = total;
+  Render(false);
+}
+
 bool ConvertHost::Cancelled() const { return Interrupted(); }
+
+bool ConvertHost::MustStopNow() const { return platform::PendingStop() == platform::StopRequest::Terminate; }
 
 void ConvertHost::Hide() { ClearProgress(); }
 
@@ -51,10 +140,12 @@ void ConvertHost::Render(bool force) {
   const auto now = std::chrono::steady_clock::now();
   if (!force && now - lastRender_ < std::chrono::milliseconds(100)) return;
   lastRender_ = now;
-  std::string text = "\r\033[K[" + std::to_string(fileOffset_ + fileIndex_) + "/" +
-                     std::to_string(totalFiles_) + "] " + title_;
-  for (const auto& line : lines_)
-    if (!line.empty()) text += "  " + line;
+  // The last column stays empty: writing there makes some terminals wrap.
+  const int width = platform::TerminalWidth();
+  const std::size_t columns = width > 1 ? static_cast<std::size_t>(width - 1) : 79;
+  const double seconds = std::chrono::duration<double>(now - started_).count();
+  const std::string text =
+      "\r\033[K" + ProgressLine(fileNumber_, fileCount_, title_, done_, total_, seconds, lines_, columns);
   std::fputs(text.c_str(), stderr);
   std::fflush(stderr);
   progressShown_ = true;
@@ -91,6 +182,8 @@ bool ConvertHost::Confirm(std::string_view text) {
   std::string answer;
   char buf[64];
   if (std::fgets(buf, sizeof buf, stdin) != nullptr) answer = buf;
+  // A Ctrl-C at the question leaves the cursor after it.
+  if (Interrupted()) std::cerr << '\n';
   const bool yes = !answer.empty() && (answer[0] == 'y' || answer[0] == 'Y');
   if (!yes) incomplete_ = true;
   return yes;
@@ -98,13 +191,12 @@ bool ConvertHost::Confirm(std::string_view text) {
 
 void ConvertHost::ShowInformation(std::string_view text) {
   ClearProgress();
-  // The report's lines end with CR LF; a terminal wants plain line feeds.
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    out += text[i];
-  }
-  std::cout << out << '\n' << std::flush;
+  std::cout << PlainLineEnds(text) << '\n' << std::flush;
+}
+
+void ConvertHost::ShowCompletion(std::string_view report, bool latLong, bool lastWroteNothing) {
+  // Corners of nothing would be the extents' start values, which read like a place.
+  ShowInformation(lastWroteNothing ? CompletionReportWithoutCorners(latLong) : std::string(report));
 }
 
 std::optional<bool> ConvertHost::AskCoordUnits() { return options_.LatLong; }

@@ -1,8 +1,12 @@
 #pragma once
 // The command-line face of a run: messages on stderr, the report on stdout,
-// progress on a terminal, Ctrl-C as the Cancel button.
+// progress on a terminal, Ctrl-C as the Cancel button and a termination
+// signal as a stop without waiting.
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/host.h"
@@ -19,27 +23,32 @@ struct Options {
 
 class ConvertHost : public Host {
  public:
-  ConvertHost(const Options& options, std::vector<std::string> files, std::string saveName,
-              std::string tempFolder, int fileOffset, int totalFiles);
+  // outputs[i] is where files[i] is written.
+  ConvertHost(const Options& options, std::vector<std::string> files, std::vector<std::string> outputs,
+              std::string tempFolder);
 
   void Start(std::string_view title) override;
   void SetLine(int line, std::string_view text) override;
   bool Cancelled() const override;
   void Hide() override;
+  void SetProgress(uint64_t done, uint64_t total) override;
+  bool MustStopNow() const override;
+  void SetInputNumber(std::size_t index, std::size_t count) override;
 
   void ShowError(std::string_view text) override;
   void ShowWarning(std::string_view text) override;
   bool Confirm(std::string_view text) override;
   void ShowInformation(std::string_view text) override;
+  void ShowCompletion(std::string_view report, bool latLong, bool lastWroteNothing) override;
   std::optional<bool> AskCoordUnits() override;
 
   std::string MinDistanceText() const override { return options_.MinDistance; }
   int FilterIndex() const override { return options_.AskUnits ? 5 : 1; }
   std::vector<std::string> FileList() const override { return files_; }
-  std::string SaveFileName() const override { return saveName_; }
+  std::string OutputFileName(std::size_t index) const override { return outputs_.at(index); }
   std::string TempFolder() const override { return tempFolder_; }
 
-  // Something was skipped or a reader warned: the batch is not fully converted.
+  // Something was skipped or warned about: the run is not fully converted.
   bool Incomplete() const { return incomplete_; }
   // Clears the progress line before other output.
   void ClearProgress();
@@ -49,20 +58,30 @@ class ConvertHost : public Host {
 
   Options options_;
   std::vector<std::string> files_;
-  std::string saveName_;
+  std::vector<std::string> outputs_;
   std::string tempFolder_;
-  int fileOffset_;
-  int totalFiles_;
-  int fileIndex_ = 0;  // files taken up so far in this batch
+  std::size_t fileNumber_ = 0;  // from 1
+  std::size_t fileCount_ = 0;
   bool showProgress_ = false;
   bool progressShown_ = false;
   bool incomplete_ = false;
   std::string title_;
   std::string lines_[3];
+  uint64_t done_ = 0;
+  uint64_t total_ = 0;
+  std::chrono::steady_clock::time_point started_{};
   std::chrono::steady_clock::time_point lastRender_{};
 };
 
-// Set by the interrupt handler; the first Ctrl-C asks the run to stop.
+// The progress line of input number of count, fitted into columns:
+// "[1/3] Creating coast.bdy from coast.dat  42%  180 MB/s  Segment 73648".
+// The percentage needs total; the rate a second's fraction of reading. A
+// title too long for the line is shortened in its middle.
+std::string ProgressLine(std::size_t number, std::size_t count, std::string_view title, uint64_t done,
+                         uint64_t total, double seconds, const std::string (&lines)[3], std::size_t columns);
+
+// Installs the stop handlers; the first Ctrl-C asks the run to stop at the
+// end of the segment.
 void InstallInterruptHandler();
 bool Interrupted();
 

@@ -8,6 +8,7 @@
 
 #include "cli/convert_host.h"
 #include "engine/context.h"
+#include "engine/util.h"
 #include "platform/platform.h"
 #include "run/run.h"
 
@@ -28,7 +29,7 @@ constexpr const char* kUsageText =
 constexpr const char* kHelpText =
     "Converts digitised map line work into Quorvel boundary files (.BDY).\n"
     "\n"
-    "Input formats, chosen by extension (any case):\n"
+    "Input formats, chosen by extension (any case); other inputs are skipped:\n"
     "  .DAT  USGS MAPGEN        .E00  ARC/INFO export     .TXT  PSU DCW polygon text\n"
     "  .MIF  MapInfo Interchange (with its .MID)          .DXF  AutoCAD DXF\n"
     "  .SHP  ESRI Shape (polylines, polygons)\n"
@@ -40,13 +41,15 @@ constexpr const char* kHelpText =
     "  -m TEXT    minimum distance between kept points: seconds of arc for\n"
     "             latitude/longitude files, metres for easting/northing files.\n"
     "             Default 0 (every point is kept).\n"
-    "  -u UNITS   co-ordinates of DXF and Shape input: degrees (default) or metres.\n"
+    "  -u UNITS   co-ordinates of every DXF and Shape input: degrees (default)\n"
+    "             or metres.\n"
     "  -f         replace existing outputs without asking.\n"
     "  -q         no progress display.\n"
     "  --help     this text.   --version  the version.\n"
     "\n"
-    "Exit status: 0 all converted; 1 an input was skipped or a reader warned;\n"
-    "2 usage error; 3 the run ended with an error; 130 interrupted.\n";
+    "Exit status: 0 all converted; 1 an input was skipped or warned about;\n"
+    "2 usage error; 3 the run ended with an error; 128 + signal when stopped\n"
+    "(130 after Ctrl-C).\n";
 
 int UsageError(const std::string& message) {
   std::cerr << "tessaline-convert: " << message << '\n' << kUsageText
@@ -59,13 +62,41 @@ bool HasUnitsExtension(const std::string& path) {
   return ext == ".DXF" || ext == ".SHP";
 }
 
+// The path made absolute as the system takes it: "lnk/../x.dat" stays so,
+// for lnk may be a link to a folder elsewhere.
+std::string Absolute(const std::string& path) {
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(platform::NativePath(path), ec);
+  return ec ? path : platform::Utf8Path(absolute);
+}
+
+bool IsFolder(const std::string& path) {
+  std::error_code ec;
+  return fs::is_directory(platform::NativePath(path), ec);
+}
+
+// Where each input is written: beside it, or as -o says.
+std::vector<std::string> OutputNames(const std::vector<std::string>& inputs, const std::string& output) {
+  std::vector<std::string> outputs;
+  for (const std::string& input : inputs) {
+    const std::string name = DerivedOutputName(FileNamePart(input));
+    if (output.empty())
+      outputs.push_back(FolderPart(input) + name);
+    else if (inputs.size() == 1 && !IsFolder(output))
+      outputs.push_back(Absolute(output));
+    else
+      outputs.push_back(platform::Utf8Path(platform::NativePath(Absolute(output)) / name));
+  }
+  return outputs;
+}
+
 // A private folder for "TEMP.$$$", so that two runs never share one.
 class PrivateFolder {
  public:
   PrivateFolder() : path_(platform::MakePrivateFolder("tessaline")) {}
   ~PrivateFolder() {
     std::error_code ec;
-    if (!path_.empty()) fs::remove_all(path_, ec);
+    if (!path_.empty()) fs::remove_all(platform::NativePath(path_), ec);
   }
   PrivateFolder(const PrivateFolder&) = delete;
   PrivateFolder& operator=(const PrivateFolder&) = delete;
@@ -75,39 +106,33 @@ class PrivateFolder {
   std::string path_;
 };
 
-struct Batch {
-  std::vector<std::string> Files;
-  std::string SaveName;
-};
+int StoppedStatus() {
+  const int status = platform::StopExitStatus();
+  return status != 0 ? status : kInterrupted;
+}
 
-// Without -o each output lies beside its input: consecutive inputs of one
-// folder form one batch, whose outputs the run names after the inputs.
-std::vector<Batch> PlanBatches(const std::vector<std::string>& inputs, const std::string& output) {
-  std::vector<Batch> batches;
-  if (!output.empty()) {
-    Batch b;
-    b.Files = inputs;
-    std::error_code ec;
-    const bool isFolder = fs::is_directory(output, ec);
-    if (inputs.size() == 1) {
-      b.SaveName = isFolder ? (fs::path(output) / DerivedOutputName(FileNamePart(inputs[0]))).string()
-                            : fs::absolute(output, ec).string();
-    } else {
-      b.SaveName = (fs::absolute(output, ec) / "x.bdy").string();
-    }
-    batches.push_back(std::move(b));
-    return batches;
+// One run for every input of the command.
+int Convert(const cli::Options& options, const std::vector<std::string>& inputs, const std::string& output) {
+  PrivateFolder temp;
+  if (temp.Path().empty()) {
+    std::cerr << "tessaline-convert: cannot make a temporary folder\n";
+    return kRunError;
   }
-  for (const std::string& input : inputs) {
-    const std::string folder = FolderPart(input);
-    if (batches.empty() || FolderPart(batches.back().Files.front()) != folder) batches.push_back({});
-    batches.back().Files.push_back(input);
+  cli::InstallInterruptHandler();
+  cli::ConvertHost host(options, inputs, OutputNames(inputs, output), temp.Path());
+  uint8_t fileType = 0;
+  RunOutcome outcome;
+  try {
+    outcome = ConvertButtonClick(host, fileType);
+  } catch (const std::exception& e) {
+    host.ClearProgress();
+    std::cerr << "tessaline-convert: " << e.what() << ".\n";
+    return kRunError;
   }
-  for (Batch& b : batches) {
-    b.SaveName = b.Files.size() == 1 ? FolderPart(b.Files[0]) + DerivedOutputName(FileNamePart(b.Files[0]))
-                                     : FolderPart(b.Files[0]) + "x.bdy";
-  }
-  return batches;
+  host.ClearProgress();
+  if (outcome == RunOutcome::Refused) return kUsage;
+  if (outcome == RunOutcome::Cancelled || cli::Interrupted()) return StoppedStatus();
+  return host.Incomplete() ? kIncomplete : kOk;
 }
 
 }  // namespace
@@ -162,41 +187,18 @@ int main(int argc, char** argv) {
     return kUsage;
   }
 
-  std::error_code ec;
   for (std::string& input : inputs) {
-    input = fs::absolute(input, ec).lexically_normal().string();
+    input = Absolute(input);
     if (HasUnitsExtension(input)) options.AskUnits = true;
   }
-  if (inputs.size() > 1 && !output.empty() && !fs::is_directory(output, ec))
+  if (inputs.size() > 1 && !output.empty() && !IsFolder(output))
     return UsageError("with several inputs, -o must name an existing folder: " + output);
 
-  PrivateFolder temp;
-  if (temp.Path().empty()) {
-    std::cerr << "tessaline-convert: cannot make a temporary folder\n";
+  try {
+    return Convert(options, inputs, output);
+  } catch (...) {
+    // Unwound here, so that the private folder goes whatever happened.
+    std::cerr << "tessaline-convert: an unexpected failure ended the run\n";
     return kRunError;
   }
-  cli::InstallInterruptHandler();
-
-  const std::vector<Batch> batches = PlanBatches(inputs, output);
-  bool incomplete = false;
-  int offset = 0;
-  for (const Batch& batch : batches) {
-    cli::ConvertHost host(options, batch.Files, batch.SaveName, temp.Path(), offset,
-                          static_cast<int>(inputs.size()));
-    uint8_t fileType = 0;
-    RunOutcome outcome;
-    try {
-      outcome = ConvertButtonClick(host, fileType);
-    } catch (const std::exception& e) {
-      host.ClearProgress();
-      std::cerr << "tessaline-convert: " << e.what() << ".\n";
-      return kRunError;
-    }
-    host.ClearProgress();
-    if (outcome == RunOutcome::Refused) return kUsage;
-    if (outcome == RunOutcome::Cancelled || cli::Interrupted()) return kInterrupted;
-    incomplete = incomplete || host.Incomplete();
-    offset += static_cast<int>(batch.Files.size());
-  }
-  return incomplete ? kIncomplete : kOk;
 }

@@ -13,7 +13,7 @@ constexpr std::size_t kTextBufferSize = 1 << 18;
 constexpr std::size_t kBinaryBufferSize = 1 << 18;
 }  // namespace
 
-std::string InputErrorMessage(int32_t code) {
+std::string InputErrorMessage(int32_t code, int systemError) {
   switch (code) {
     case kFileNotFound:
       return "File not found";
@@ -27,42 +27,78 @@ std::string InputErrorMessage(int32_t code) {
       return "Read beyond end of file";
     case kInvalidNumeric:
       return "Invalid numeric input";
+    case kSystemFailure:
+      if (systemError == 0) return "I/O error";
+      return "I/O error " + std::to_string(systemError) + " (" + std::generic_category().message(systemError) + ")";
     default:
       return "I/O error " + std::to_string(code);
   }
 }
 
-int32_t SystemFailureCode(int err, const std::string& path) {
+namespace {
+std::string FailureText(const Failure& f) {
+  std::string text = InputErrorMessage(f.Code, f.SystemError);
+  if (!f.File.empty()) text += ": " + f.File;
+  return text;
+}
+}  // namespace
+
+InputError::InputError(const Failure& failure)
+    : std::runtime_error(FailureText(failure)),
+      Code(failure.Code),
+      SystemError(failure.SystemError),
+      File(failure.File) {}
+
+Failure SystemFailure(int err, const std::string& path) {
   switch (err) {
     case ENOENT: {
       // A missing folder reads differently from a missing file.
       std::error_code ec;
-      const auto parent = std::filesystem::path(path).parent_path();
-      if (!parent.empty() && !std::filesystem::is_directory(parent, ec)) return kInvalidFilename;
-      return kFileNotFound;
+      const auto parent = platform::NativePath(path).parent_path();
+      if (!parent.empty() && !std::filesystem::is_directory(parent, ec)) return {kInvalidFilename, 0, path};
+      return {kFileNotFound, 0, path};
     }
     case ENOTDIR:
     case ENAMETOOLONG:
-      return kInvalidFilename;
+      return {kInvalidFilename, 0, path};
     case EMFILE:
     case ENFILE:
-      return kTooManyOpenFiles;
+      return {kTooManyOpenFiles, 0, path};
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
-      return kFileAccessDenied;
+      return {kFileAccessDenied, 0, path};
     default:
-      // Keep system numbers clear of the codes that carry their own message.
-      if (err == 0) return 1000;
-      if ((err >= 2 && err <= 5) || (err >= 100 && err <= 106)) return 1000 + err;
-      return err;
+      return {kSystemFailure, err, path};
+  }
+}
+
+void RaiseFailure(ConversionContext& c) {
+  Failure failure = std::move(c.PendingInputError);
+  c.PendingInputError = Failure{};
+  if (failure.File.empty()) failure.File = c.InFileName;
+  throw InputError(failure);
+}
+
+void InputWatch::Filled(uint64_t position, uint64_t size) {
+  ui_.SetProgress(position, size);
+  if (ui_.MustStopNow()) throw RunStopped{};
+  if (!ui_.Cancelled()) return;
+  // A Cancel is answered at the end of the segment; a segment that has not
+  // ended within a second of it is cut.
+  const auto now = std::chrono::steady_clock::now();
+  if (!cancelSeen_) {
+    cancelSeen_ = true;
+    cancelTime_ = now;
+  } else if (now - cancelTime_ >= std::chrono::seconds(1)) {
+    throw RunStopped{};
   }
 }
 
 // ---------------------------------------------------------------- TextFile
 
-TextFile::TextFile(int32_t& pending) : pending_(pending) {}
+TextFile::TextFile(Failure& pending) : pending_(pending) {}
 
 TextFile::~TextFile() { Close(); }
 
@@ -71,17 +107,21 @@ bool TextFile::OpenFor(const std::string& name, Mode mode) {
   errno = 0;
   std::FILE* f = platform::OpenFile(name, mode == Mode::Read ? "rb" : "wb");
   if (f == nullptr) {
-    pending_ = SystemFailureCode(errno, name);
+    pending_ = SystemFailure(errno, name);
     return false;
   }
+  size_ = 0;
   if (mode == Mode::Read) {
     // A folder opens fine for reading on some systems and then fails to read.
     std::error_code ec;
-    if (std::filesystem::is_directory(name, ec)) {
+    const std::filesystem::path path = platform::NativePath(name);
+    if (std::filesystem::is_directory(path, ec)) {
       std::fclose(f);
-      pending_ = kFileAccessDenied;
+      pending_ = Failure{kFileAccessDenied, 0, name};
       return false;
     }
+    const auto size = std::filesystem::file_size(path, ec);
+    if (!ec) size_ = size;
   }
   std::setvbuf(f, nullptr, _IONBF, 0);  // we buffer ourselves
   file_ = f;
@@ -92,6 +132,7 @@ bool TextFile::OpenFor(const std::string& name, Mode mode) {
     buf_.reset(new char[cap_]);
   }
   pos_ = end_ = 0;
+  bufferStart_ = 0;
   ended_ = failed_ = lineFeedEnds_ = false;
   return true;
 }
@@ -101,7 +142,7 @@ bool TextFile::Close() {
   bool ok = true;
   if (mode_ == Mode::Write) ok = Flush();
   if (std::fclose(file_) != 0 && ok && mode_ == Mode::Write) {
-    pending_ = SystemFailureCode(errno, name_);
+    pending_ = SystemFailure(errno, name_);
     ok = false;
   }
   file_ = nullptr;
@@ -111,10 +152,13 @@ bool TextFile::Close() {
 
 bool TextFile::Fill() {
   if (mode_ != Mode::Read || ended_) return false;
+  bufferStart_ += end_;
   pos_ = end_ = 0;
+  if (watch_) watch_->Filled(bufferStart_, size_);
+  errno = 0;
   const std::size_t got = std::fread(buf_.get(), 1, cap_, file_);
   if (got == 0) {
-    if (std::ferror(file_)) pending_ = SystemFailureCode(errno, name_);
+    if (std::ferror(file_)) pending_ = SystemFailure(errno, name_);
     ended_ = true;
     return false;
   }
@@ -131,7 +175,7 @@ bool TextFile::Flush() {
   if (mode_ != Mode::Write) return false;
   if (failed_) {
     end_ = 0;
-    pending_ = failedCode_;
+    pending_ = writeFailure_;
     return false;
   }
   std::size_t done = 0;
@@ -140,9 +184,10 @@ bool TextFile::Flush() {
     const std::size_t n = std::fwrite(buf_.get() + done, 1, end_ - done, file_);
     if (n == 0) {
       failed_ = true;
-      failedCode_ = SystemFailureCode(errno, name_);
-      if (failedCode_ == kFileNotFound) failedCode_ = 1000;
-      pending_ = failedCode_;
+      writeFailure_ = SystemFailure(errno, name_);
+      // A write never fails for want of the file: that errno is unrelated.
+      if (writeFailure_.Code == kFileNotFound) writeFailure_ = Failure{kSystemFailure, errno, name_};
+      pending_ = writeFailure_;
       end_ = 0;
       return false;
     }
@@ -237,7 +282,7 @@ void TextFile::TakeLineEnd() {
 
 // -------------------------------------------------------------- BinaryFile
 
-BinaryFile::BinaryFile(int32_t& pending) : pending_(pending) {}
+BinaryFile::BinaryFile(Failure& pending) : pending_(pending) {}
 
 BinaryFile::~BinaryFile() { Close(); }
 
@@ -249,15 +294,24 @@ void BinaryFile::Close() {
 bool BinaryFile::Fill() {
   bufferStart_ += end_;
   pos_ = end_ = 0;
+  if (watch_) watch_->Filled(bufferStart_, size_);
+  errno = 0;
   const std::size_t got = std::fread(buf_.get(), 1, cap_, file_);
-  if (got == 0 && std::ferror(file_)) pending_ = SystemFailureCode(errno, "");
+  if (got == 0 && std::ferror(file_)) {
+    pending_ = SystemFailure(errno, name_);
+    readFailed_ = true;
+  }
   end_ = got;
   return got > 0;
 }
 
 bool BinaryFile::ReadSlow(char* out, std::size_t n) {
   while (n > 0) {
-    if (pos_ == end_ && !Fill()) return false;
+    if (pos_ == end_ && !Fill()) {
+      // A read error stays the failure; it is not the end of the file.
+      if (!readFailed_) pending_ = Failure{kReadBeyondEnd, 0, name_};
+      return false;
+    }
     const std::size_t take = std::min(n, end_ - pos_);
     std::memcpy(out, buf_.get() + pos_, take);
     pos_ += take;
@@ -281,7 +335,7 @@ bool BinaryFile::Seek(uint64_t position) {
     return false;
   }
   if (!platform::SeekFile(file_, position)) {
-    pending_ = SystemFailureCode(errno, "");
+    pending_ = SystemFailure(errno, name_);
     return false;
   }
   bufferStart_ = position;
@@ -315,14 +369,16 @@ void OpenBinary(ConversionContext& c, BinaryFile& f, const std::string& name) {
   errno = 0;
   std::FILE* file = platform::OpenFile(name, "rb");
   if (file == nullptr) {
-    c.Fail(SystemFailureCode(errno, name));
+    c.PendingInputError = SystemFailure(errno, name);
     return;
   }
   std::error_code ec;
-  const auto size = std::filesystem::file_size(name, ec);
+  const std::filesystem::path path = platform::NativePath(name);
+  const auto size = std::filesystem::file_size(path, ec);
   if (ec) {
     std::fclose(file);
-    c.Fail(std::filesystem::is_directory(name, ec) ? kFileAccessDenied : 1000);
+    c.PendingInputError = std::filesystem::is_directory(path, ec) ? Failure{kFileAccessDenied, 0, name}
+                                                                  : Failure{kSystemFailure, 0, name};
     return;
   }
   std::setvbuf(file, nullptr, _IONBF, 0);
@@ -332,8 +388,10 @@ void OpenBinary(ConversionContext& c, BinaryFile& f, const std::string& name) {
     f.cap_ = kBinaryBufferSize;
     f.buf_.reset(new char[f.cap_]);
   }
+  f.name_ = name;
   f.pos_ = f.end_ = 0;
   f.bufferStart_ = 0;
+  f.readFailed_ = false;
 }
 
 void CloseFile(ConversionContext& c, TextFile& f) {

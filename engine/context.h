@@ -2,9 +2,10 @@
 // The state of one conversion run, and the file, text and number operations
 // that every reader builds on. A failing operation records its code in the
 // context and carries on; CheckInput raises it.
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -16,7 +17,8 @@
 
 namespace tessaline {
 
-// Failure codes with a fixed meaning; any other code is a system failure.
+// Failure codes with a fixed meaning; kSystemFailure carries the system's own
+// error number.
 enum : int32_t {
   kFileNotFound = 2,
   kInvalidFilename = 3,
@@ -27,18 +29,57 @@ enum : int32_t {
   kNotOpenForInput = 104,
   kNotOpenForOutput = 105,
   kInvalidNumeric = 106,
+  kSystemFailure = 1000,
 };
 
-std::string InputErrorMessage(int32_t code);
+// A failure recorded and not yet raised: its code, the system's error number
+// for kSystemFailure, and the file it concerns when that is known.
+struct Failure {
+  int32_t Code = 0;  // 0: none
+  int SystemError = 0;
+  std::string File;
+};
 
+// The message table's text for code; a system failure adds the system's own
+// words: "I/O error 5 (Input/output error)".
+std::string InputErrorMessage(int32_t code, int systemError = 0);
+
+// The failure that ends a run. Its text names the file it concerns after the
+// message table's text: "File access denied: /data/x.bdy".
 class InputError : public std::runtime_error {
  public:
-  explicit InputError(int32_t code) : std::runtime_error(InputErrorMessage(code)), Code(code) {}
+  explicit InputError(int32_t code) : InputError(Failure{code, 0, {}}) {}
+  explicit InputError(const Failure& failure);
+  // The text without the file.
+  std::string Reason() const { return InputErrorMessage(Code, SystemError); }
   int32_t Code;
+  int SystemError;
+  std::string File;
 };
 
-// Maps a system errno from opening or creating path onto the codes above.
-int32_t SystemFailureCode(int err, const std::string& path);
+// The failure of a system call on path that set errno to err, on the codes above.
+Failure SystemFailure(int err, const std::string& path);
+
+// Unwinds a run that must stop before the end of its segment. Not a
+// std::exception, so that nothing that handles failures takes it for one.
+struct RunStopped {};
+
+// Looked at on every refill of an input buffer (256 KiB): tells the user how
+// far the input has been read, and stops the run inside a long segment.
+class InputWatch {
+ public:
+  explicit InputWatch(ProgressDisplay& ui) : ui_(ui) {}
+  // Throws RunStopped at once when the program is being ended, and a second
+  // after a Cancel that the end of a segment has not yet answered.
+  void Filled(uint64_t position, uint64_t size);
+  // A new input: a Cancel is timed afresh.
+  void Restart() { cancelSeen_ = false; }
+
+ private:
+  ProgressDisplay& ui_;
+  bool cancelSeen_ = false;
+  std::chrono::steady_clock::time_point cancelTime_{};
+};
 
 // A text of at most 80 single-byte characters; a longer one keeps its first 80.
 class ShortText {
@@ -83,7 +124,7 @@ constexpr char kSubChar = 0x1A;  // ends a text file
 // carriage return (CR LF counts as one); a byte 1A hex ends the input.
 class TextFile {
  public:
-  explicit TextFile(int32_t& pending);
+  explicit TextFile(Failure& pending);
   ~TextFile();
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
@@ -92,6 +133,8 @@ class TextFile {
   bool IsWriting() const { return mode_ == Mode::Write; }
   bool IsOpen() const { return mode_ != Mode::Closed; }
   const std::string& Name() const { return name_; }
+  // Reading: each refill of the buffer is shown to watch.
+  void Watch(InputWatch* watch) { watch_ = watch; }
 
   // Character access, without the open-mode check; kEndOfFile at the end.
   int Peek() {
@@ -163,7 +206,7 @@ class TextFile {
   bool OpenFor(const std::string& name, Mode mode);
   bool Close();
 
-  int32_t& pending_;
+  Failure& pending_;
   Mode mode_ = Mode::Closed;
   std::FILE* file_ = nullptr;
   std::string name_;
@@ -174,13 +217,16 @@ class TextFile {
   bool ended_ = false;   // reading: no more data to fill (physical end or 1A)
   bool lineFeedEnds_ = false;
   bool failed_ = false;  // writing: a write failed; later output is dropped
-  int32_t failedCode_ = 0;
+  Failure writeFailure_;
+  InputWatch* watch_ = nullptr;
+  uint64_t bufferStart_ = 0;  // reading: file offset of buf_[0]
+  uint64_t size_ = 0;         // reading: the file's size, 0 when unknown
 };
 
 // A buffered binary input.
 class BinaryFile {
  public:
-  explicit BinaryFile(int32_t& pending);
+  explicit BinaryFile(Failure& pending);
   ~BinaryFile();
   BinaryFile(const BinaryFile&) = delete;
   BinaryFile& operator=(const BinaryFile&) = delete;
@@ -188,9 +234,11 @@ class BinaryFile {
   bool IsOpen() const { return file_ != nullptr; }
   uint64_t Position() const { return bufferStart_ + pos_; }
   uint64_t Size() const { return size_; }
+  void Watch(InputWatch* watch) { watch_ = watch; }
   // Moves the read position; returns false when it lies beyond the end.
   bool Seek(uint64_t position);
-  // Copies n bytes or returns false, taking what was there.
+  // Copies n bytes or returns false, taking what was there; the failure
+  // (a read error, or the end of the file) is recorded.
   bool Read(void* out, std::size_t n) {
     if (n <= end_ - pos_) {
       std::memcpy(out, buf_.get() + pos_, n);
@@ -207,8 +255,11 @@ class BinaryFile {
   bool Fill();
   void Close();
 
-  int32_t& pending_;
+  Failure& pending_;
   std::FILE* file_ = nullptr;
+  std::string name_;
+  InputWatch* watch_ = nullptr;
+  bool readFailed_ = false;
   std::unique_ptr<char[]> buf_;
   std::size_t cap_ = 0;
   std::size_t pos_ = 0;
@@ -225,11 +276,15 @@ class ConversionContext {
         OutBdy(PendingInputError),
         TempText(PendingInputError),
         Ui(ui),
-        TempFolder(std::move(tempFolder)) {}
+        TempFolder(std::move(tempFolder)),
+        Watch(ui) {
+    InText.Watch(&Watch);
+    InShape.Watch(&Watch);
+  }
   ConversionContext(const ConversionContext&) = delete;
   ConversionContext& operator=(const ConversionContext&) = delete;
 
-  int32_t PendingInputError = 0;
+  Failure PendingInputError;
   TextFile InText;
   BinaryFile InShape;
   TextFile OutBdy;
@@ -247,6 +302,11 @@ class ConversionContext {
   int32_t PointCount = 0;
 
   double XMin = 0, XMax = 0, YMin = 0, YMax = 0;
+  // Points of the current input that were not written, having a co-ordinate
+  // that is not finite; and points written as latitude and longitude that
+  // lie outside their range.
+  int64_t NonFinitePoints = 0;
+  int64_t OutOfRangePoints = 0;
 
   int32_t ValCode = 0;
   ShortText Line, Word1, Word2;
@@ -255,9 +315,11 @@ class ConversionContext {
   std::string TempFolder;  // where "TEMP.$$$" lies; empty: the current folder
   std::string InFileName;   // full path of the file being converted
   std::string OutFileName;  // full path of the boundary file being written
+  InputWatch Watch;
 
-  // Records a failure; a later one replaces an earlier one.
-  void Fail(int32_t code) { PendingInputError = code; }
+  // Records a failure; a later one replaces an earlier one. Without a file,
+  // the failure concerns the input.
+  void Fail(int32_t code, const std::string& file = {}) { PendingInputError = Failure{code, 0, file}; }
 };
 
 // File operations.
@@ -267,12 +329,10 @@ void CreateText(ConversionContext& c, TextFile& f, const std::string& name);
 void OpenBinary(ConversionContext& c, BinaryFile& f, const std::string& name);
 void CloseFile(ConversionContext& c, TextFile& f);
 void CloseFile(ConversionContext& c, BinaryFile& f);
+// Raises the recorded failure, if any, as an InputError.
+[[noreturn]] void RaiseFailure(ConversionContext& c);
 inline void CheckInput(ConversionContext& c) {
-  if (c.PendingInputError != 0) {
-    const int32_t code = c.PendingInputError;
-    c.PendingInputError = 0;
-    throw InputError(code);
-  }
+  if (c.PendingInputError.Code != 0) RaiseFailure(c);
 }
 
 // Text input.
@@ -298,7 +358,7 @@ inline void ReadBytes(ConversionContext& c, BinaryFile& f, void* out, std::size_
     c.Fail(kNotOpen);
     return;
   }
-  if (!f.Read(out, n)) c.Fail(kReadBeyondEnd);
+  f.Read(out, n);
 }
 bool AtEof(ConversionContext& c, BinaryFile& f);
 

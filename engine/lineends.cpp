@@ -2,8 +2,10 @@
 
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "engine/writer.h"
+#include "platform/platform.h"
 
 namespace tessaline {
 
@@ -31,15 +33,20 @@ void NormaliseLineEnds(ConversionContext& c) {
   // here as it always has; but instead of copying the whole input into it
   // with CR LF ends, the input is read with line-feed ends, which gives the
   // readers exactly the lines and tokens the copy would, at half the I/O.
-  CreateText(c, c.TempText, TempFilePath(c));
+  // Being empty, it is removed again at once, so that nothing is left behind
+  // however the run ends.
+  const std::string tempPath = TempFilePath(c);
+  CreateText(c, c.TempText, tempPath);
+  CheckInput(c);
+  CloseFile(c, c.TempText);
+  std::error_code ec;
+  std::filesystem::remove(platform::NativePath(tempPath), ec);
   CheckInput(c);
   const bool bareLineFeeds = FirstLineEndIsBareLineFeed(c, c.InText);
   if (bareLineFeeds) {
     c.Ui.SetLine(2, "Creating temporary file... Please wait");
     c.InText.SetLineFeedEnds(true);
   }
-  CloseFile(c, c.TempText);
-  CheckInput(c);
 }
 
 }  // namespace tessaline

@@ -1,6 +1,5 @@
 #include "engine/segments.h"
 
-#include <exception>
 #include <string>
 
 #include "engine/writer.h"
@@ -8,23 +7,19 @@
 namespace tessaline {
 
 PairStep OfferNextPair(ConversionContext& c) {
-  try {
-    c.X = ReadReal(c, c.InText);
-    const bool partnerMissing = AtEnd(c, c.InText);
-    c.Y = ReadReal(c, c.InText);
-    if (c.PendingInputError == kInvalidNumeric) {
-      c.PendingInputError = 0;
-      return PairStep::Failed;
-    }
-    CheckInput(c);
-    if (partnerMissing) return PairStep::InputEnded;
-    c.LastY = c.Y;
-    c.LastX = c.X;
-    OfferPoint(c, c.Y, c.X);
-    return PairStep::Offered;
-  } catch (const std::exception&) {
-    return PairStep::Failed;
+  c.X = ReadReal(c, c.InText);
+  const bool partnerMissing = AtEnd(c, c.InText);
+  c.Y = ReadReal(c, c.InText);
+  if (c.PendingInputError.Code == kInvalidNumeric) {
+    c.PendingInputError = Failure{};
+    return PairStep::NotANumber;
   }
+  CheckInput(c);
+  if (partnerMissing) return PairStep::InputEnded;
+  c.LastY = c.Y;
+  c.LastX = c.X;
+  OfferPoint(c, c.Y, c.X);
+  return PairStep::Offered;
 }
 
 bool CloseCountedSegment(ConversionContext& c) {

@@ -5,14 +5,14 @@
 
 namespace tessaline {
 
-enum class PairStep { Offered, Failed, InputEnded };
+enum class PairStep { Offered, NotANumber, InputEnded };
 
-// The guarded step of the pair readers: reads X then Y as one statement and
-// offers the point. Failed when either token is not a number or anything in
-// the step fails, which ends the segment; InputEnded when the input ended
-// after X alone, which is not a point. The common failure, a divider line,
-// comes back as a value rather than by unwinding, which costs far more than
-// the pair itself.
+// The pair readers' step: reads X then Y and offers the point. NotANumber
+// when either token is not a number, which ends the segment; InputEnded when
+// the input ended after X alone, which is not a point. Any other failure (a
+// read error, an output that cannot be written) ends the run with its
+// message. The common case of NotANumber, a divider line, comes back as a
+// value rather than by unwinding, which costs far more than the pair itself.
 PairStep OfferNextPair(ConversionContext& c);
 
 // Closes a segment of which a point was written (EndSegment), counts it in

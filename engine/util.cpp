@@ -30,4 +30,29 @@ void SplitFirstWord(std::string_view source, ShortText& first, ShortText& rest) 
   rest = LTrim(s.substr(blank));
 }
 
+std::string FileNamePart(std::string_view path) {
+  const std::size_t slash = path.find_last_of('/');
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string FolderPart(std::string_view path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
+}
+
+std::string UpperExtension(std::string_view path) {
+  const std::string name = FileNamePart(path);
+  const std::size_t dot = name.find_last_of('.');
+  if (dot == std::string::npos) return {};
+  std::string ext = name.substr(dot);
+  for (char& ch : ext)
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  return ext;
+}
+
+std::string DerivedOutputName(std::string_view fileName) {
+  const std::size_t keep = fileName.size() > 3 ? fileName.size() - 3 : 0;
+  return std::string(fileName.substr(0, keep)) + "bdy";
+}
+
 }  // namespace tessaline

@@ -1,5 +1,6 @@
 #pragma once
-// UTIL: blank trimming and word splitting. Only code 32 counts as a blank.
+// UTIL: blank trimming and word splitting (only code 32 counts as a blank),
+// and the parts of a path.
 #include <string>
 #include <string_view>
 
@@ -12,5 +13,12 @@ std::string_view RTrim(std::string_view text);
 std::string_view LTrim(std::string_view text);
 // First word and the rest (inner blanks kept); source may be first or rest.
 void SplitFirstWord(std::string_view source, ShortText& first, ShortText& rest);
+
+std::string FileNamePart(std::string_view path);
+std::string FolderPart(std::string_view path);  // with its final separator
+// Upper-cased extension of a path's file name ("" when it has none).
+std::string UpperExtension(std::string_view path);
+// ROADS.DAT -> ROADS.bdy; a name of three characters or fewer gives "bdy".
+std::string DerivedOutputName(std::string_view fileName);
 
 }  // namespace tessaline

@@ -23,11 +23,21 @@ std::string TodayString() {
   return text;
 }
 
+std::string HeaderFileName(std::string_view name) {
+  std::string text(name);
+  for (char& ch : text) {
+    if (static_cast<unsigned char>(ch) < 32 || ch == 127) ch = '?';
+    if (ch == '{') ch = '[';
+    if (ch == '}') ch = ']';
+  }
+  return text;
+}
+
 void WriteHeader(ConversionContext& c, std::string_view inputName) {
   const std::string lines[] = {
       std::string("{ ") + kMainTitle + " (" + MakerWebAddress() + ") }",
       "{ Utility program for conversion of digital map files to Quorvel BDY format }",
-      "{ Input filename for conversion: " + std::string(inputName) + " }",
+      "{ Input filename for conversion: " + HeaderFileName(inputName) + " }",
       "{ Output BDY file creation date: " + TodayString() + " }",
       "{ Output co-ordinate format: Latitude+Longitude degrees OR Easting,Northing kilometres }",
   };
@@ -37,7 +47,17 @@ void WriteHeader(ConversionContext& c, std::string_view inputName) {
   }
 }
 
-void WritePoint(ConversionContext& c, double y, double x) {
+namespace {
+// Both finite in one test: a difference of a value with itself is 0 only
+// when the value is finite (infinity and NaN give NaN).
+inline bool Finite(double y, double x) { return (y - y) + (x - x) == 0; }
+}  // namespace
+
+bool WritePoint(ConversionContext& c, double y, double x) {
+  if (!Finite(y, x)) [[unlikely]] {
+    ++c.NonFinitePoints;
+    return false;
+  }
   if (x < c.XMin) c.XMin = x;
   if (x > c.XMax) c.XMax = x;
   if (y < c.YMin) c.YMin = y;
@@ -47,6 +67,8 @@ void WritePoint(ConversionContext& c, double y, double x) {
   char xText[FormatFixedCapacity];
   std::size_t yLength, xLength, width;
   if (c.LatLong) {
+    if (std::abs(y) > 90 || std::abs(x) > 360) [[unlikely]]
+      ++c.OutOfRangePoints;
     yLength = FormatFixedUnpadded(y, 5, yText);
     xLength = FormatFixedUnpadded(x, 5, xText);
     width = 10;
@@ -73,20 +95,23 @@ void WritePoint(ConversionContext& c, double y, double x) {
     c.OutBdy.Commit(n);
   }
   CheckInput(c);
+  return true;
 }
 
 void OfferPoint(ConversionContext& c, double y, double x) {
-  if (c.SegmentStart || std::abs(y - c.KeptY) >= c.MinDistance ||
-      std::abs(x - c.KeptX) >= c.MinDistance) {
+  // Put as "not close in both" so that a point that is not finite reaches
+  // WritePoint to be counted; a point not written is not kept either.
+  if (c.SegmentStart || !(std::abs(y - c.KeptY) < c.MinDistance && std::abs(x - c.KeptX) < c.MinDistance)) {
+    if (!WritePoint(c, y, x)) return;
     c.KeptY = y;
     c.KeptX = x;
-    WritePoint(c, y, x);
     c.SegmentStart = false;
   }
 }
 
 void EndSegment(ConversionContext& c) {
-  if (c.Thinning) WritePoint(c, c.LastY, c.LastX);
+  // A closing point that is not finite was counted when it was offered.
+  if (c.Thinning && Finite(c.LastY, c.LastX)) WritePoint(c, c.LastY, c.LastX);
   WriteLine(c, c.OutBdy, "-1");
   CheckInput(c);
 }

@@ -109,11 +109,7 @@ void ReadE00(ConversionContext& c) {
   c.Ui.SetLine(2, "Examining file contents... Please wait");
   c.LatLong = true;
   const FirstPass pass = ExamineFile(c);
-  if (!pass.ArcFound) {
-    c.Ui.ShowWarning("No line segments found");
-    c.Ui.Hide();
-    return;
-  }
+  if (!pass.ArcFound) return;
   if (!(pass.PrjProjection == "UNKNOWN"))
     c.LatLong = pass.PrjProjection == "GEOGRAPHIC" && pass.PrjUnits == "DD";
 

@@ -1,6 +1,6 @@
 // PSU DCW polygon point text: a title and two heading lines, then
-// longitude/latitude pairs; a pair that fails to read ends the polygon, and
-// the lines that divide polygons are passed over.
+// longitude/latitude pairs; a pair that is not two numbers ends the polygon,
+// and the lines that divide polygons are passed over.
 #include <string>
 
 #include "engine/lineends.h"
@@ -26,7 +26,7 @@ void ReadPsuTxt(ConversionContext& c) {
   while (!AtEnd(c, c.InText)) {
     const PairStep step = OfferNextPair(c);
     if (step == PairStep::InputEnded) break;
-    if (step == PairStep::Failed) {
+    if (step == PairStep::NotANumber) {
       if (!c.SegmentStart) {
         if (!CloseCountedSegment(c)) return;
         // The rest of the failed pair's line, then the divider: one line

@@ -1,5 +1,5 @@
-// USGS MAPGEN line files: longitude/latitude pairs; any pair that fails to
-// read ends the current segment.
+// USGS MAPGEN line files: longitude/latitude pairs; a pair that is not two
+// numbers (a divider such as "# -b") ends the current segment.
 #include <string>
 
 #include "engine/lineends.h"
@@ -15,7 +15,7 @@ void ReadUsgsDat(ConversionContext& c) {
   while (!AtEnd(c, c.InText)) {
     const PairStep step = OfferNextPair(c);
     if (step == PairStep::InputEnded) break;
-    if (step == PairStep::Failed) {
+    if (step == PairStep::NotANumber) {
       if (!c.SegmentStart) {
         if (!CloseCountedSegment(c)) return;
       }
@@ -24,6 +24,8 @@ void ReadUsgsDat(ConversionContext& c) {
       CheckInput(c);
     }
   }
+  // The end of the input may be a read error.
+  CheckInput(c);
 }
 
 }  // namespace tessaline

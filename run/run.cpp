@@ -1,34 +1,19 @@
 #include "run/run.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "engine/context.h"
-#include "readers/readers.h"
-#include "engine/util.h"
 #include "engine/writer.h"
+#include "platform/platform.h"
+#include "readers/readers.h"
 
 namespace tessaline {
 
-std::string FileNamePart(std::string_view path) {
-  const std::size_t slash = path.find_last_of('/');
-  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
-std::string FolderPart(std::string_view path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
-}
-
-std::string UpperExtension(std::string_view path) {
-  const std::string name = FileNamePart(path);
-  const std::size_t dot = name.find_last_of('.');
-  if (dot == std::string::npos) return {};
-  std::string ext = name.substr(dot);
-  for (char& ch : ext)
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-  return ext;
-}
+namespace fs = std::filesystem;
 
 uint8_t FileTypeOfExtension(std::string_view ext) {
   if (ext == ".DAT") return kUsgsDat;
@@ -38,11 +23,6 @@ uint8_t FileTypeOfExtension(std::string_view ext) {
   if (ext == ".DXF") return kDxf;
   if (ext == ".SHP") return kShape;
   return kNoFormat;
-}
-
-std::string DerivedOutputName(std::string_view fileName) {
-  const std::size_t keep = fileName.size() > 3 ? fileName.size() - 3 : 0;
-  return std::string(fileName.substr(0, keep)) + "bdy";
 }
 
 namespace {
@@ -60,10 +40,76 @@ std::string Hemisphere(double value, char positive, char negative) {
 
 std::string Kilometres(double metres) { return StripLeadingBlanks(FormatFixed(metres / 1000, 12, 5)); }
 
+std::string CompletionHeading(bool latLong) {
+  return std::string("Procedure completed.\r\nCo-ordinates have been written as ") +
+         (latLong ? "LATITUDE+LONGITUDE." : "EASTING,NORTHING.");
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
   std::error_code ec;
-  return std::filesystem::equivalent(a, b, ec) && !ec;
+  return fs::equivalent(platform::NativePath(a), platform::NativePath(b), ec) && !ec;
 }
+
+bool Exists(const std::string& path) {
+  std::error_code ec;
+  return fs::exists(platform::NativePath(path), ec);
+}
+
+// Why an input cannot be read as a file, or "" when it can: a named pipe
+// would lose its data to the first of the readers' two opens, and a device
+// may never end.
+std::string NotARegularFile(const std::string& path) {
+  std::error_code ec;
+  const fs::file_status status = fs::status(platform::NativePath(path), ec);
+  if (ec || !fs::exists(status)) return "File not found : " + path;
+  switch (status.type()) {
+    case fs::file_type::regular: return {};
+    case fs::file_type::directory: return "Not a regular file but a folder : " + path;
+    case fs::file_type::fifo: return "Not a regular file but a named pipe : " + path;
+    case fs::file_type::character:
+    case fs::file_type::block: return "Not a regular file but a device : " + path;
+    case fs::file_type::socket: return "Not a regular file but a socket : " + path;
+    default: return "Not a regular file : " + path;
+  }
+}
+
+// The run's view of its host: every call passes through, and the errors that
+// a reader shows, its refusals of a file, are counted, so that a refused file
+// gets no second warning from the run.
+class CountingHost final : public Host {
+ public:
+  explicit CountingHost(Host& host) : host_(host) {}
+  int Errors() const { return errors_; }
+
+  void Start(std::string_view title) override { host_.Start(title); }
+  void SetLine(int line, std::string_view text) override { host_.SetLine(line, text); }
+  bool Cancelled() const override { return host_.Cancelled(); }
+  void Hide() override { host_.Hide(); }
+  void SetProgress(uint64_t done, uint64_t total) override { host_.SetProgress(done, total); }
+  bool MustStopNow() const override { return host_.MustStopNow(); }
+  void SetInputNumber(std::size_t index, std::size_t count) override { host_.SetInputNumber(index, count); }
+  void ShowError(std::string_view text) override {
+    ++errors_;
+    host_.ShowError(text);
+  }
+  void ShowWarning(std::string_view text) override { host_.ShowWarning(text); }
+  bool Confirm(std::string_view text) override { return host_.Confirm(text); }
+  void ShowInformation(std::string_view text) override { host_.ShowInformation(text); }
+  void ShowCompletion(std::string_view report, bool latLong, bool lastWroteNothing) override {
+    host_.ShowCompletion(report, latLong, lastWroteNothing);
+  }
+  std::optional<bool> AskCoordUnits() override { return host_.AskCoordUnits(); }
+  std::string MinDistanceText() const override { return host_.MinDistanceText(); }
+  int FilterIndex() const override { return host_.FilterIndex(); }
+  std::vector<std::string> FileList() const override { return host_.FileList(); }
+  std::string SaveFileName() const override { return host_.SaveFileName(); }
+  std::string OutputFileName(std::size_t index) const override { return host_.OutputFileName(index); }
+  std::string TempFolder() const override { return host_.TempFolder(); }
+
+ private:
+  Host& host_;
+  int errors_ = 0;
+};
 
 void ConvertOneFile(ConversionContext& c, uint8_t fileType) {
   if (fileType == kShape)
@@ -81,8 +127,10 @@ void ConvertOneFile(ConversionContext& c, uint8_t fileType) {
     case kMif: ReadMif(c); break;
     case kDxf: ReadDxf(c); break;
     case kShape: ReadShape(c); break;
-    default: break;  // header block only
+    default: break;
   }
+  // A reader that met the end of its input may have met a read error there.
+  CheckInput(c);
   if (fileType == kUsgsDat) {
     WriteLine(c, c.OutBdy, "-1");
     CheckInput(c);
@@ -96,6 +144,26 @@ void ConvertOneFile(ConversionContext& c, uint8_t fileType) {
   CheckInput(c);
 }
 
+// After a stop inside a segment: the output keeps the whole lines written so far.
+void CloseAfterStop(ConversionContext& c) {
+  if (c.InShape.IsOpen()) CloseFile(c, c.InShape);
+  if (c.InText.IsOpen()) CloseFile(c, c.InText);
+  c.PendingInputError = Failure{};
+  if (c.OutBdy.IsOpen()) CloseFile(c, c.OutBdy);
+  CheckInput(c);
+}
+
+// What the file gave that the user should know, in this order.
+void WarnAfterFile(const ConversionContext& c, Host& host) {
+  if (c.NonFinitePoints > 0)
+    host.ShowWarning(std::to_string(c.NonFinitePoints) + " points without finite co-ordinates were passed over");
+  if (c.LatLong && c.OutOfRangePoints > 0)
+    host.ShowWarning(std::to_string(c.OutOfRangePoints) +
+                     " points lie outside the range of latitude and longitude: is the file in easting,northing "
+                     "metres?");
+  if (c.XMin > c.XMax) host.ShowWarning("No line segments found");
+}
+
 }  // namespace
 
 std::string CompletionReport(bool latLong, double xMin, double yMin, double xMax, double yMax) {
@@ -107,13 +175,16 @@ std::string CompletionReport(bool latLong, double xMin, double yMin, double xMax
     sw = Kilometres(xMin) + " , " + Kilometres(yMin);
     ne = Kilometres(xMax) + " , " + Kilometres(yMax);
   }
-  return std::string("Procedure completed.\r\n") + "Co-ordinates have been written as " +
-         (latLong ? "LATITUDE+LONGITUDE." : "EASTING,NORTHING.") + "\r\nSW corner=  " + sw +
-         "\r\nNE corner=  " + ne;
+  return CompletionHeading(latLong) + "\r\nSW corner=  " + sw + "\r\nNE corner=  " + ne;
+}
+
+std::string CompletionReportWithoutCorners(bool latLong) {
+  return CompletionHeading(latLong) + "\r\nNo line work was written.";
 }
 
 RunOutcome ConvertButtonClick(Host& host, uint8_t& fileType) {
-  ConversionContext c(host, host.TempFolder());
+  CountingHost ui(host);
+  ConversionContext c(ui, host.TempFolder());
 
   const RealResult minimum = ParseReal(host.MinDistanceText());
   c.ValCode = minimum.Code;
@@ -124,26 +195,34 @@ RunOutcome ConvertButtonClick(Host& host, uint8_t& fileType) {
   c.Thinning = minimum.Value > 0;
   c.MinDistance = minimum.Value / 3600;
 
+  // The form of every DXF and Shape input, whatever another reader chose
+  // before it.
+  bool unitsLatLong = false;
   if (host.FilterIndex() >= 5) {
-    c.LatLong = true;
-    if (const std::optional<bool> latLong = host.AskCoordUnits()) c.LatLong = *latLong;
+    unitsLatLong = true;
+    if (const std::optional<bool> latLong = host.AskCoordUnits()) unitsLatLong = *latLong;
   }
+  c.LatLong = unitsLatLong;
 
   const std::vector<std::string> files = host.FileList();
-  const std::string saveName = host.SaveFileName();
-  const std::size_t fileCount = files.size();
-  for (std::size_t position = 0; position < fileCount; ++position) {
+  std::vector<std::pair<std::string, std::string>> written;  // output, input
+  for (std::size_t index = 0; index < files.size(); ++index) {
+    if (host.Cancelled()) return RunOutcome::Cancelled;
     c.XMin = 1e30;
     c.YMin = 1e30;
     c.XMax = -1e30;
     c.YMax = -1e30;
-    c.InFileName = files[position];
-    c.OutFileName = saveName;
-    if (fileCount > 1) c.OutFileName = FolderPart(saveName) + DerivedOutputName(FileNamePart(c.InFileName));
+    c.InFileName = files[index];
+    c.OutFileName = host.OutputFileName(index);
 
-    std::error_code ec;
-    if (!std::filesystem::exists(c.InFileName, ec)) {
-      host.ShowWarning("File not found : " + c.InFileName);
+    if (const std::string refusal = NotARegularFile(c.InFileName); !refusal.empty()) {
+      host.ShowWarning(refusal);
+      continue;
+    }
+    const uint8_t type = FileTypeOfExtension(UpperExtension(c.InFileName));
+    if (type == kNoFormat) {
+      fileType = kNoFormat;
+      host.ShowWarning("Not a file type that is read (.DAT, .E00, .TXT, .MIF, .DXF or .SHP) : " + c.InFileName);
       continue;
     }
     // Creating the output would empty the input before it is read.
@@ -151,20 +230,43 @@ RunOutcome ConvertButtonClick(Host& host, uint8_t& fileType) {
       host.ShowWarning("Input and output are the same file : " + c.InFileName);
       continue;
     }
-    if (std::filesystem::exists(c.OutFileName, ec)) {
-      if (!host.Confirm("Replace existing file " + c.OutFileName + "?")) continue;
+    const auto earlier = std::find_if(written.begin(), written.end(), [&](const auto& w) {
+      return w.first == c.OutFileName || SameFile(w.first, c.OutFileName);
+    });
+    if (earlier != written.end()) {
+      host.ShowWarning("Output " + c.OutFileName + " was written from " + earlier->second +
+                       " in this run, not converted : " + c.InFileName);
+      continue;
     }
-    const uint8_t type = FileTypeOfExtension(UpperExtension(c.InFileName));
+    if (Exists(c.OutFileName)) {
+      const bool replace = host.Confirm("Replace existing file " + c.OutFileName + "?");
+      if (host.Cancelled()) return RunOutcome::Cancelled;
+      if (!replace) continue;
+    }
+
     fileType = type;
+    if (type == kDxf || type == kShape) c.LatLong = unitsLatLong;
+    host.SetInputNumber(index, files.size());
     host.Start("Creating " + FileNamePart(c.OutFileName) + " from " + FileNamePart(c.InFileName));
     c.SegmentStart = true;
     c.SegmentNo = 0;
-    ConvertOneFile(c, type);
+    c.NonFinitePoints = 0;
+    c.OutOfRangePoints = 0;
+    c.Watch.Restart();
+    const int refusalsBefore = ui.Errors();
+    try {
+      ConvertOneFile(c, type);
+    } catch (const RunStopped&) {
+      CloseAfterStop(c);
+      return RunOutcome::Cancelled;
+    }
+    written.emplace_back(c.OutFileName, c.InFileName);
     if (host.Cancelled()) return RunOutcome::Cancelled;
+    if (ui.Errors() == refusalsBefore) WarnAfterFile(c, host);
   }
   if (host.Cancelled()) return RunOutcome::Cancelled;
   host.Hide();
-  host.ShowInformation(CompletionReport(c.LatLong, c.XMin, c.YMin, c.XMax, c.YMax));
+  host.ShowCompletion(CompletionReport(c.LatLong, c.XMin, c.YMin, c.XMax, c.YMax), c.LatLong, c.XMin > c.XMax);
   return RunOutcome::Completed;
 }
 

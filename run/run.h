@@ -1,11 +1,13 @@
 #pragma once
-// The batch driver: checks the minimum distance, asks the units question when
-// needed, then converts each selected file into its boundary file.
+// The run: checks the minimum distance, asks the units question when needed,
+// then converts each input into its boundary file, picking the reader by the
+// input's extension.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "engine/host.h"
+#include "engine/util.h"
 
 namespace tessaline {
 
@@ -22,19 +24,22 @@ enum FileTypeCode : uint8_t {
   kShape = 6,
 };
 
-// Upper-cased extension of a path's file name ("" when it has none).
-std::string UpperExtension(std::string_view path);
 uint8_t FileTypeOfExtension(std::string_view upperExtension);
-// ROADS.DAT -> ROADS.bdy; a name of three characters or fewer gives "bdy".
-std::string DerivedOutputName(std::string_view fileName);
-std::string FileNamePart(std::string_view path);
-std::string FolderPart(std::string_view path);  // with its final separator
 
-// Runs a batch. fileType keeps its value unless a file is converted, when it
-// takes that file's code. InputError and other errors leave it.
+// Runs the conversion of every input of host.FileList() into
+// host.OutputFileName(index). An input that is missing, not a regular file,
+// of no known type, or whose output is its input or was written from another
+// input of the run, is skipped with a warning. After each input, warnings of
+// what it gave: points without finite co-ordinates, points outside the range
+// of latitude and longitude, no line work at all. DXF and Shape inputs take
+// the units answer. fileType takes the code of the last input taken up (0 for
+// an unknown type). An error ends the run with an InputError whose text names
+// the file; a stop ends it Cancelled, with the output closed.
 RunOutcome ConvertButtonClick(Host& host, uint8_t& fileType);
 
-// The completion report of a batch whose last file had these extents.
+// The completion report of a run whose last input had these extents.
 std::string CompletionReport(bool latLong, double xMin, double yMin, double xMax, double yMax);
+// The same, when the last input wrote no line work: its corners are words.
+std::string CompletionReportWithoutCorners(bool latLong);
 
 }  // namespace tessaline

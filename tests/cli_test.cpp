@@ -69,22 +69,22 @@ TEST(Cli, ExitStatusAndMessages) {
   const struct {
     const char* Args;
     int Exit;
-    const char* Err;
+    std::string Err;
   } cases[] = {
       {"-m '5 ' a.dat", 2, "tessaline-convert: Illegal value for Minimum distance between points\n"},
       {"-m '' a.dat", 2, "tessaline-convert: Illegal value for Minimum distance between points\n"},
       {"-m -1 a.dat", 2, "tessaline-convert: Illegal value for Minimum distance between points\n"},
-      {"-u furlongs a.dat", 2, nullptr},
-      {"--bogus a.dat", 2, nullptr},
-      {"", 2, nullptr},
-      {"gone.dat", 1, nullptr},
-      {"-o /dev/full -f a.dat", 3, "tessaline-convert: I/O error 28.\n"},
-      {"-o no/such/dir/x.bdy a.dat", 3, "tessaline-convert: Invalid filename.\n"},
+      {"-u furlongs a.dat", 2, ""},
+      {"--bogus a.dat", 2, ""},
+      {"", 2, ""},
+      {"gone.dat", 1, ""},
+      {"-o /dev/full -f a.dat", 3, "tessaline-convert: I/O error 28 (No space left on device): /dev/full.\n"},
+      {"-o no/such/dir/x.bdy a.dat", 3, "tessaline-convert: Invalid filename: " + dir.Path("no/such/dir/x.bdy") + ".\n"},
   };
   for (const auto& k : cases) {
     const Result r = RunCli(dir, k.Args);
     EXPECT_EQ(r.Exit, k.Exit) << k.Args << "\n" << r.Err;
-    if (k.Err) {
+    if (!k.Err.empty()) {
       EXPECT_EQ(r.Err, k.Err) << k.Args;
     }
     if (k.Exit != 0 && k.Exit != 1) {

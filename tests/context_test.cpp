@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <functional>
 #include <random>
+#include <system_error>
 
 #include "engine/context.h"
 #include "support/fixture.h"
@@ -17,7 +18,7 @@ TEST(ReadReal, LeavesTheEndingCharacterForTheNextOperation) {
   TextInput in("  12.5\r\nnext");
   ConversionContext& c = in.Context();
   EXPECT_EQ(ReadReal(c, c.InText), 12.5);
-  EXPECT_EQ(c.PendingInputError, 0);
+  EXPECT_EQ(c.PendingInputError.Code, 0);
   EXPECT_EQ(NextChar(c, c.InText), '\r');
 }
 
@@ -43,7 +44,7 @@ TEST(ReadReal, AtTheEndGivesZeroAndNoFailure) {
   EXPECT_EQ(ReadReal(c, c.InText), 4.5);
   EXPECT_EQ(ReadReal(c, c.InText), 0);
   EXPECT_EQ(ReadInt(c, c.InText), 0);
-  EXPECT_EQ(c.PendingInputError, 0);
+  EXPECT_EQ(c.PendingInputError.Code, 0);
 }
 
 TEST(ReadReal, LongTokenIsCutAt64AndTheRestIsTheNextToken) {
@@ -51,7 +52,7 @@ TEST(ReadReal, LongTokenIsCutAt64AndTheRestIsTheNextToken) {
   ConversionContext& c = in.Context();
   EXPECT_EQ(ReadReal(c, c.InText), std::stod(std::string(64, '1')));
   EXPECT_EQ(ReadReal(c, c.InText), 222222);
-  EXPECT_EQ(c.PendingInputError, 0);
+  EXPECT_EQ(c.PendingInputError.Code, 0);
 }
 
 TEST(ReadReal, AgreesWithStrtodOnGeneratedTokens) {
@@ -75,7 +76,7 @@ TEST(ReadReal, AgreesWithStrtodOnGeneratedTokens) {
   ConversionContext& c = in.Context();
   for (const std::string& t : tokens) {
     ASSERT_EQ(ReadReal(c, c.InText), std::strtod(t.c_str(), nullptr)) << t;
-    ASSERT_EQ(c.PendingInputError, 0) << t;
+    ASSERT_EQ(c.PendingInputError.Code, 0) << t;
   }
 }
 
@@ -155,6 +156,7 @@ TEST(LineFeedEnds, ReadsAsIfEveryLineFeedWereCrLf) {
   EXPECT_EQ(lines, (std::vector<std::string>{"a", "bb", "", "cc", "", "d"}));
 }
 
+// The message table's text, then the file the failure concerns.
 TEST(FileOperations, FailuresAndTheirMessages) {
   test::TempDir dir;
   test::ScriptedHost host;
@@ -162,13 +164,15 @@ TEST(FileOperations, FailuresAndTheirMessages) {
   const struct {
     std::function<void()> Operation;
     int32_t Code;
-    const char* Message;
+    std::string Message;
   } cases[] = {
-      {[&] { OpenText(c, c.InText, dir.Path("missing.dat")); }, 2, "File not found"},
-      {[&] { OpenText(c, c.InText, dir.Path("no/such/folder.dat")); }, 3, "Invalid filename"},
-      {[&] { CreateText(c, c.OutBdy, dir.Path("nofolder/out.bdy")); }, 3, "Invalid filename"},
-      {[&] { OpenBinary(c, c.InShape, dir.Path("missing.shp")); }, 2, "File not found"},
-      {[&] { OpenText(c, c.InText, dir.Root().string()); }, 5, "File access denied"},
+      {[&] { OpenText(c, c.InText, dir.Path("missing.dat")); }, 2, "File not found: " + dir.Path("missing.dat")},
+      {[&] { OpenText(c, c.InText, dir.Path("no/such/folder.dat")); }, 3,
+       "Invalid filename: " + dir.Path("no/such/folder.dat")},
+      {[&] { CreateText(c, c.OutBdy, dir.Path("nofolder/out.bdy")); }, 3,
+       "Invalid filename: " + dir.Path("nofolder/out.bdy")},
+      {[&] { OpenBinary(c, c.InShape, dir.Path("missing.shp")); }, 2, "File not found: " + dir.Path("missing.shp")},
+      {[&] { OpenText(c, c.InText, dir.Root().string()); }, 5, "File access denied: " + dir.Root().string()},
       {[&] { CloseFile(c, c.InText); }, 103, "I/O error 103"},
       {[&] { ReadLine(c, c.InText); }, 104, "I/O error 104"},
       {[&] { WriteLine(c, c.OutBdy, "x"); }, 105, "I/O error 105"},
@@ -181,9 +185,41 @@ TEST(FileOperations, FailuresAndTheirMessages) {
       ADD_FAILURE() << "no error for " << k.Message;
     } catch (const InputError& e) {
       EXPECT_EQ(e.Code, k.Code);
-      EXPECT_STREQ(e.what(), k.Message);
+      EXPECT_EQ(e.what(), k.Message);
     }
   }
+}
+
+// A failure that names no file concerns the input being converted.
+TEST(FileOperations, AFailureWithoutAFileNamesTheInput) {
+  TextInput in("1 x");
+  ConversionContext& c = in.Context();
+  c.InFileName = "/data/roads.dat";
+  ReadReal(c, c.InText);
+  ReadReal(c, c.InText);
+  try {
+    CheckInput(c);
+    FAIL();
+  } catch (const InputError& e) {
+    EXPECT_STREQ(e.what(), "Invalid numeric input: /data/roads.dat");
+    EXPECT_EQ(e.Reason(), "Invalid numeric input");
+  }
+}
+
+// Fault: a system failure was shown as "I/O error 1005", a number nobody
+// could look up (1000 + errno); now the system's number and its own words.
+TEST(FileOperations, SystemFailureGivesTheSystemsNumberAndWords) {
+  const struct {
+    int Errno;
+    std::string Message;
+  } cases[] = {
+      {EIO, "I/O error " + std::to_string(EIO) + " (" + std::generic_category().message(EIO) + "): /x.dat"},
+      {ENOSPC, "I/O error " + std::to_string(ENOSPC) + " (" + std::generic_category().message(ENOSPC) + "): /x.dat"},
+      {ENOENT, "File not found: /x.dat"},  // a code of the table keeps its own message
+      {EACCES, "File access denied: /x.dat"},
+  };
+  for (const auto& k : cases) EXPECT_STREQ(InputError(SystemFailure(k.Errno, "/x.dat")).what(), k.Message.c_str());
+  EXPECT_EQ(InputErrorMessage(kSystemFailure, EIO), "I/O error 5 (Input/output error)");
 }
 
 TEST(FileOperations, CloseTwiceRecords103) {
@@ -203,7 +239,7 @@ TEST(FileOperations, ReadOnlyOutputIsAccessDenied) {
   test::ScriptedHost host;
   ConversionContext c(host);
   CreateText(c, c.OutBdy, path);
-  EXPECT_EQ(c.PendingInputError, kFileAccessDenied);
+  EXPECT_EQ(c.PendingInputError.Code, kFileAccessDenied);
 }
 
 TEST(FileOperations, FullDeviceFailsOnClose) {
@@ -218,7 +254,7 @@ TEST(FileOperations, FullDeviceFailsOnClose) {
     CheckInput(c);
     FAIL() << "a full device must not pass as written";
   } catch (const InputError& e) {
-    EXPECT_EQ(std::string(e.what()), "I/O error " + std::to_string(ENOSPC));
+    EXPECT_EQ(std::string(e.what()), "I/O error " + std::to_string(ENOSPC) + " (No space left on device): /dev/full");
   }
 }
 
@@ -226,7 +262,8 @@ TEST(BinaryInput, ReadBytesBeyondTheEnd) {
   test::TempDir dir;
   test::ScriptedHost host;
   ConversionContext c(host);
-  OpenBinary(c, c.InShape, dir.Write("five.shp", "12345"));
+  const std::string path = dir.Write("five.shp", "12345");
+  OpenBinary(c, c.InShape, path);
   CheckInput(c);
   char buf[8];
   EXPECT_FALSE(AtEof(c, c.InShape));
@@ -235,7 +272,7 @@ TEST(BinaryInput, ReadBytesBeyondTheEnd) {
     CheckInput(c);
     FAIL();
   } catch (const InputError& e) {
-    EXPECT_STREQ(e.what(), "Read beyond end of file");
+    EXPECT_EQ(e.what(), "Read beyond end of file: " + path);
   }
   EXPECT_TRUE(AtEof(c, c.InShape));
 }

@@ -21,7 +21,11 @@ void ExpectCase(const test::FileCase& k) {
   if (k.HasStatus) {
     EXPECT_EQ(result.Host.StatusLine[1], k.Status) << k.Name;
   }
-  EXPECT_TRUE(result.Host.Messages.size() == 1 && result.Host.Messages[0].Kind == "information") << k.Name;
+  // The report, after no message but the run's own warnings on the line work.
+  ASSERT_FALSE(result.Host.Messages.empty()) << k.Name;
+  EXPECT_EQ(result.Host.Messages.back().Kind, "information") << k.Name;
+  for (std::size_t i = 0; i + 1 < result.Host.Messages.size(); ++i)
+    EXPECT_TRUE(test::IsRunWarning(result.Host.Messages[i])) << k.Name << ": " << result.Host.Messages[i].Text;
 }
 
 void ExpectMendedCase(const std::string& name) {
@@ -95,7 +99,7 @@ TEST(ReadE00, RecordHeaderThatIsNotANumberEndsTheRun) {
     test::RunBatch(dir, {"a.e00"}, result);
     ADD_FAILURE() << "no error";
   } catch (const InputError& e) {
-    EXPECT_STREQ(e.what(), "Invalid numeric input");
+    EXPECT_EQ(std::string(e.what()), "Invalid numeric input: " + dir.Path("a.e00"));
   }
 }
 

@@ -188,7 +188,7 @@ TEST(Faults, FullDeviceEndsEveryReaderWithTheMessage) {
     dir.Write(f.Name, f.Make(20000));
     const Outcome o = RunConvert(dir, {"-q", "-f", "-o", "/dev/full", f.Name});
     EXPECT_TRUE(o.Exited && o.Exit == 3) << f.Name << ": " << o;
-    EXPECT_EQ(o.Err, "tessaline-convert: I/O error 28.\n") << f.Name;
+    EXPECT_EQ(o.Err, "tessaline-convert: I/O error 28 (No space left on device): /dev/full.\n") << f.Name;
     EXPECT_EQ(o.Out, "") << f.Name;
   }
 }
@@ -295,13 +295,13 @@ TEST(Faults, OutputThatIsTheInputUnderAnotherNameIsRefused) {
   } cases[] = {
       {"hard", {"-f", "-o", "other.bdy", "a.dat"}},
       {"soft", {"-f", "-o", "other.bdy", "a.dat"}},
-      {"", {"-f", "a.bdy"}},           // a.bdy's own derived name is a.bdy
-      {"", {"-f", "a.bdy", "b.dat"}},  // the same within a batch
+      {"", {"-f", "-o", "a.dat", "a.dat"}},
+      {"", {"-f", "-o", "sub/../a.dat", "a.dat"}},
   };
   for (const auto& k : cases) {
     test::TempDir dir;
-    const std::string a = dir.Write(std::string(k.Link).empty() ? "a.bdy" : "a.dat", input);
-    dir.Write("b.dat", input);
+    const std::string a = dir.Write("a.dat", input);
+    fs::create_directory(dir.Path("sub"));
     if (std::string(k.Link) == "hard") fs::create_hard_link(a, dir.Path("other.bdy"));
     if (std::string(k.Link) == "soft") fs::create_symlink(a, dir.Path("other.bdy"));
     const Outcome o = RunConvert(dir, k.Args);

@@ -130,7 +130,7 @@ TEST(ReadMif, PointThatIsNotANumberEndsTheRunWithAClearMessage) {
     Convert("in.mif", kHeader + "Region 1\r\n3\r\n1 2\r\n    Pen (1,2,0)\r\n");
     ADD_FAILURE() << "no error";
   } catch (const InputError& e) {
-    EXPECT_STREQ(e.what(), "Invalid numeric input");
+    EXPECT_EQ(e.Reason(), "Invalid numeric input");
   }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/context.h"
+#include "engine/writer.h"
 #include "run/run.h"
 #include "support/fixture.h"
 
@@ -67,15 +68,15 @@ TEST(Run, UnitsQuestionIsAskedOnceForFilters5And6) {
 TEST(Run, SeveralFilesTakeTheirNamesFromTheInputs) {
   Batch b;
   std::filesystem::create_directory(b.dir.Path("out"));
-  b.host.Files = {b.dir.Write("a.dat", "1 2\r\n"), b.dir.Write("b.DAT", "3 4\r\n"), b.dir.Write("abc", "")};
+  b.host.Files = {b.dir.Write("a.dat", "1 2\r\n"), b.dir.Write("b.DAT", "3 4\r\n")};
   b.host.SaveName = b.dir.Path("out/x.bdy");
   EXPECT_EQ(b.Run(), RunOutcome::Completed);
   EXPECT_TRUE(std::filesystem::exists(b.dir.Path("out/a.bdy")));
   EXPECT_TRUE(std::filesystem::exists(b.dir.Path("out/b.bdy")));
-  EXPECT_TRUE(std::filesystem::exists(b.dir.Path("out/bdy")));
   EXPECT_FALSE(std::filesystem::exists(b.dir.Path("out/x.bdy")));
-  EXPECT_EQ(b.host.Titles, (Lines{"Creating a.bdy from a.dat", "Creating b.bdy from b.DAT", "Creating bdy from abc"}));
-  EXPECT_EQ(b.fileType, 0);  // the last file has no known extension
+  EXPECT_EQ(b.host.Titles, (Lines{"Creating a.bdy from a.dat", "Creating b.bdy from b.DAT"}));
+  EXPECT_EQ(b.host.InputNumbers, (std::vector<std::pair<std::size_t, std::size_t>>{{0, 2}, {1, 2}}));
+  EXPECT_EQ(b.fileType, kUsgsDat);
 }
 
 TEST(Run, OneFileIsWrittenToTheChosenPathWhateverItsExtension) {
@@ -87,14 +88,20 @@ TEST(Run, OneFileIsWrittenToTheChosenPathWhateverItsExtension) {
   EXPECT_EQ(b.fileType, kUsgsDat);
 }
 
-TEST(Run, UnknownExtensionGivesTheHeaderOnlyAndNoMessage) {
+// An unknown extension gave a header-only output with no message. Refused,
+// nothing written; the format kept for the next open dialog is "none".
+TEST(Run, UnknownExtensionIsRefusedAndNothingWritten) {
   Batch b;
   b.host.Files = {b.dir.Write("a.csv", "1 2\r\n")};
-  b.Run();
-  EXPECT_EQ(test::Header(b.dir.Path("out.bdy")).size(), 5u);
-  EXPECT_TRUE(test::Body(b.dir.Path("out.bdy")).empty());
-  ASSERT_EQ(b.host.Messages.size(), 1u);
-  EXPECT_EQ(b.host.Messages[0].Kind, "information");
+  EXPECT_EQ(b.Run(), RunOutcome::Completed);
+  EXPECT_FALSE(std::filesystem::exists(b.dir.Path("out.bdy")));
+  ASSERT_EQ(b.host.Messages.size(), 2u);
+  EXPECT_EQ(b.host.Messages[0],
+            (Message{"warning", "Not a file type that is read (.DAT, .E00, .TXT, .MIF, .DXF or .SHP) : " +
+                                    b.dir.Path("a.csv")}));
+  EXPECT_EQ(b.host.Messages[1].Kind, "information");
+  EXPECT_TRUE(b.host.Titles.empty());
+  EXPECT_EQ(b.fileType, kNoFormat);
 }
 
 TEST(Run, MissingFileIsWarnedAndTheReportShowsTheLastFile) {
@@ -161,7 +168,7 @@ TEST(Run, AnErrorEndsTheBatch) {
     b.Run();
     FAIL() << "no error";
   } catch (const InputError& e) {
-    EXPECT_STREQ(e.what(), "Invalid filename");
+    EXPECT_EQ(e.what(), "Invalid filename: " + b.dir.Path("no/such/folder/a.bdy"));
   }
   EXPECT_EQ(b.host.Titles.size(), 1u);  // the second file is not touched
   for (const auto& m : b.host.Messages) EXPECT_NE(m.Kind, "information");
@@ -207,6 +214,174 @@ TEST(Run, NamesAndExtensions) {
   EXPECT_EQ(UpperExtension("/a/b.tar.dxf"), ".DXF");
   EXPECT_EQ(FileTypeOfExtension(".SHP"), kShape);
   EXPECT_EQ(FileTypeOfExtension(".shp"), kNoFormat);
+}
+
+// Fault: a Cancel at the replace question (Ctrl-C there) went on to the next
+// file. Nothing more is opened, created or asked, and no report is shown.
+TEST(Run, CancelAtTheReplaceQuestionOpensNothingMore) {
+  Batch b;
+  std::filesystem::create_directory(b.dir.Path("out"));
+  b.host.SaveName = b.dir.Path("out/x.bdy");
+  b.host.Files = {b.dir.Write("a.dat", "1 2\r\n"), b.dir.Write("b.dat", "3 4\r\n")};
+  b.dir.Write("out/a.bdy", "keep me");
+  b.host.CancelAtConfirm = true;
+  EXPECT_EQ(b.Run(), RunOutcome::Cancelled);
+  EXPECT_EQ(test::ReadFile(b.dir.Path("out/a.bdy")), "keep me");
+  EXPECT_FALSE(std::filesystem::exists(b.dir.Path("out/b.bdy")));
+  EXPECT_TRUE(b.host.Titles.empty());
+  EXPECT_EQ(b.host.Messages, (std::vector<Message>{{"confirm", "Replace existing file " + b.dir.Path("out/a.bdy") + "?"}}));
+}
+
+const char* const kDxfLine =
+    "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n 10\n530000\n 20\n180000\n 11\n531000\n 21\n181000\n  0\nENDSEC\n";
+
+// Fault: a DXF or Shape file took latitude+longitude from the MAPGEN file
+// before it in the run (metres read as degrees). The units answer, or
+// easting,northing when none was asked, reaches every one.
+TEST(Run, DxfAfterAnotherReaderTakesTheUnitsAnswer) {
+  for (const int filter : {5, 1}) {
+    Batch b;
+    std::filesystem::create_directory(b.dir.Path("out"));
+    b.host.SaveName = b.dir.Path("out/x.bdy");
+    b.host.Filter = filter;
+    b.host.UnitsAnswer = false;
+    b.host.Files = {b.dir.Write("a.dat", "1 2\r\n"), b.dir.Write("b.dxf", kDxfLine)};
+    EXPECT_EQ(b.Run(), RunOutcome::Completed);
+    EXPECT_EQ(test::Body(b.dir.Path("out/b.bdy")), (Lines{"-1", "530.00000,180.00000", "531.00000,181.00000"}))
+        << filter;
+    EXPECT_NE(b.host.Messages.back().Text.find("EASTING,NORTHING."), std::string::npos) << filter;
+  }
+}
+
+// Fault: two inputs of one run with the same output; the first was lost.
+TEST(Run, SecondInputWithTheSameOutputIsSkippedWithoutAQuestion) {
+  Batch b;
+  std::filesystem::create_directory(b.dir.Path("out"));
+  b.host.SaveName = b.dir.Path("out/x.bdy");
+  b.host.Files = {b.dir.Write("coast.dat", "1 2\r\n"), b.dir.Write("coast.dxf", kDxfLine)};
+  EXPECT_EQ(b.Run(), RunOutcome::Completed);
+  EXPECT_EQ(test::Body(b.dir.Path("out/coast.bdy")), (Lines{"2.00000+1.00000", "-1"}));
+  ASSERT_EQ(b.host.Messages.size(), 2u);
+  EXPECT_EQ(b.host.Messages[0],
+            (Message{"warning", "Output " + b.dir.Path("out/coast.bdy") + " was written from " +
+                                    b.dir.Path("coast.dat") + " in this run, not converted : " +
+                                    b.dir.Path("coast.dxf")}));
+}
+
+// The warnings on a file's line work come after it, before the next file, in
+// a fixed order; the report's corners are the last file's.
+TEST(Run, WarningsAfterEachFileInTheirOrder) {
+  Batch b;
+  std::filesystem::create_directory(b.dir.Path("out"));
+  b.host.SaveName = b.dir.Path("out/x.bdy");
+  b.host.Files = {b.dir.Write("metres.dat", "530000 180000\r\n1e999 1\r\n531000 181000\r\n"),
+                  b.dir.Write("empty.dat", "# -b\r\n"), b.dir.Write("last.dat", "1 2\r\n")};
+  EXPECT_EQ(b.Run(), RunOutcome::Completed);
+  // Points outside the range are written as read.
+  EXPECT_EQ(test::Body(b.dir.Path("out/metres.bdy")),
+            (Lines{"180000.00000+530000.00000", "181000.00000+531000.00000", "-1"}));
+  EXPECT_EQ(b.host.Messages,
+            (std::vector<Message>{
+                {"warning", "1 points without finite co-ordinates were passed over"},
+                {"warning",
+                 "2 points lie outside the range of latitude and longitude: is the file in easting,northing metres?"},
+                {"warning", "No line segments found"},
+                {"information", CompletionReport(true, 1, 2, 1, 2)}}));
+}
+
+// The range is that of latitude (-90..90) and longitude (-360..360), and only
+// for a file written as latitude+longitude.
+TEST(Run, RangeOfLatitudeAndLongitude) {
+  const struct {
+    const char* Input;
+    int Filter;
+    bool Warned;
+  } cases[] = {{"-360 -90\r\n360 90\r\n", 1, false},
+               {"-360.001 0\r\n", 1, true},
+               {"0 90.001\r\n", 1, true},
+               {"0 -90.001\r\n", 1, true}};
+  for (const auto& k : cases) {
+    const auto result = test::Convert("in.dat", k.Input, "0", k.Filter);
+    EXPECT_EQ(result.Host.Messages.size() == 2, k.Warned) << k.Input;
+  }
+  // A DXF file in metres is not in latitude and longitude.
+  test::TempDir dir;
+  test::ScriptedHost host;
+  host.Files = {dir.Write("a.dxf", kDxfLine)};
+  host.SaveName = dir.Path("a.bdy");
+  host.Filter = 5;
+  host.UnitsAnswer = false;
+  uint8_t type = 0;
+  ConvertButtonClick(host, type);
+  EXPECT_EQ(host.Messages.size(), 1u);
+  // Answered degrees, it is warned about.
+  host.Messages.clear();
+  host.UnitsAnswer = true;
+  host.ConfirmAnswers = {true};
+  ConvertButtonClick(host, type);
+  ASSERT_EQ(host.Messages.size(), 3u);
+  EXPECT_EQ(host.Messages[1].Text,
+            "2 points lie outside the range of latitude and longitude: is the file in easting,northing metres?");
+}
+
+// A file the reader refused with its own message gets no second one.
+TEST(Run, RefusedFileGetsNoSecondWarning) {
+  std::string points(100, '\0');
+  points[2] = 0x27;
+  points[3] = 0x0A;  // file code 9994
+  points[32] = 1;    // a file of points
+  const auto result = test::Convert("points.shp", points, "0", 6);
+  ASSERT_EQ(result.Host.Messages.size(), 2u);
+  EXPECT_EQ(result.Host.Messages[0], (Message{"error", "Conversion aborted! Shape Type NOT SUPPORTED: ShapeType = 1"}));
+  EXPECT_EQ(result.Host.Messages[1],
+            (Message{"information", CompletionReport(true, 1e30, 1e30, -1e30, -1e30)}));
+}
+
+// A stop that cannot wait (the program is being ended) comes inside a segment:
+// the output is closed with the whole lines written so far, and no report.
+TEST(Run, StopNowInsideASegmentClosesTheOutput) {
+  std::string input;
+  for (int i = 0; i < 100000; ++i) input += "1.5 2.5\r\n";  // one segment, four buffers
+  Batch b;
+  b.host.Files = {b.dir.Write("long.dat", input)};
+  b.host.StopNowAtProgress = 3;  // the first look at the line ends, then the first buffer
+  EXPECT_EQ(b.Run(), RunOutcome::Cancelled);
+  const std::string bytes = test::ReadFile(b.dir.Path("out.bdy"));
+  ASSERT_GE(bytes.size(), 2u);
+  EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
+  const Lines body = test::Body(b.dir.Path("out.bdy"));
+  EXPECT_GT(body.size(), 1000u);
+  EXPECT_LT(body.size(), 100000u);
+  for (const std::string& line : body) ASSERT_EQ(line, "2.50000+1.50000");
+  EXPECT_TRUE(b.host.Messages.empty());
+}
+
+// Every reader tells how far its input is read, with the input's size.
+TEST(Run, EveryReaderReportsProgress) {
+  const std::string samples = std::string(TESSALINE_TEST_DATA) + "/../../samples/";
+  for (const char* name : {"cornwall.dat", "coast.e00", "polygons.txt", "regions.mif", "coast.dxf", "borders.shp"}) {
+    Batch b;
+    b.host.Filter = 6;
+    b.host.Files = {samples + name};
+    EXPECT_EQ(b.Run(), RunOutcome::Completed) << name;
+    ASSERT_FALSE(b.host.Progress.empty()) << name;
+    const uint64_t size = std::filesystem::file_size(samples + name);
+    for (const auto& [done, total] : b.host.Progress) {
+      EXPECT_EQ(total, size) << name;
+      EXPECT_LE(done, total) << name;
+    }
+  }
+}
+
+// Fault: a name holding a line end split header line 3 (and " }" closed it).
+TEST(Run, HeaderLineOfTheInputNameStaysOneLine) {
+  Batch b;
+  b.host.Files = {b.dir.Write("a\r\nb }.dat", "1 2\r\n")};
+  EXPECT_EQ(b.Run(), RunOutcome::Completed);
+  const Lines header = test::Header(b.dir.Path("out.bdy"));
+  ASSERT_EQ(header.size(), 5u);
+  EXPECT_EQ(header[2], "{ Input filename for conversion: " + b.dir.Path("a??b ].dat") + " }");
+  EXPECT_EQ(HeaderFileName("x\x7f{y}"), "x?[y]");
 }
 
 }  // namespace

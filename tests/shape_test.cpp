@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -203,6 +204,9 @@ TEST_P(ShapeCases, Converts) {
   EXPECT_EQ(status, k.Status);
   std::vector<Message> messages;
   if (!k.Message.empty()) messages.push_back({"error", k.Message});
+  // A file that gave no line work, and was not refused, is warned about.
+  const bool noPoints = std::all_of(k.Body.begin(), k.Body.end(), [](const std::string& l) { return l == "-1"; });
+  if (k.Message.empty() && noPoints) messages.push_back({"warning", "No line segments found"});
   messages.push_back({"information", ""});
   ASSERT_FALSE(r.Host.Messages.empty());
   messages.back().Text = r.Host.Messages.back().Text;  // the completion report

@@ -1,5 +1,6 @@
 #include "support/fixture.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -33,6 +34,11 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
+std::string ConvertProgram() {
+  const char* other = std::getenv("TESSALINE_CONVERT_UNDER_TEST");
+  return other != nullptr && *other != '\0' ? other : TESSALINE_CONVERT;
+}
+
 namespace {
 std::vector<std::string> Lines(const std::string& path) {
   const std::string text = ReadFile(path);
@@ -58,6 +64,15 @@ std::vector<std::string> Header(const std::string& path) {
   std::vector<std::string> lines = Lines(path);
   if (lines.size() > 5) lines.resize(5);
   return lines;
+}
+
+bool IsRunWarning(const Message& m) {
+  const auto endsWith = [&](std::string_view tail) {
+    return m.Text.size() >= tail.size() && m.Text.compare(m.Text.size() - tail.size(), tail.size(), tail) == 0;
+  };
+  return m.Kind == "warning" &&
+         (m.Text == "No line segments found" || endsWith(" points without finite co-ordinates were passed over") ||
+          endsWith(" points lie outside the range of latitude and longitude: is the file in easting,northing metres?"));
 }
 
 Conversion Convert(const std::string& name, const std::string& bytes, const std::string& minDistance,

@@ -24,6 +24,10 @@ class TempDir {
 };
 
 std::string ReadFile(const std::string& path);
+
+// The tessaline-convert under test: the one built with the tests, or the one
+// that TESSALINE_CONVERT_UNDER_TEST names (to try the tests on another build).
+std::string ConvertProgram();
 // The lines of a boundary file after its five header lines (CR LF removed).
 std::vector<std::string> Body(const std::string& path);
 std::vector<std::string> Header(const std::string& path);
@@ -33,6 +37,10 @@ struct Conversion {
   std::vector<std::string> Body;
   ScriptedHost Host;
 };
+// Whether m is one of the warnings the run gives after a file on its line
+// work: points not finite, points outside latitude and longitude, none at all.
+bool IsRunWarning(const Message& m);
+
 // bytes are written to a file called name in a fresh folder, then converted.
 Conversion Convert(const std::string& name, const std::string& bytes, const std::string& minDistance = "0",
                    int filter = 1);

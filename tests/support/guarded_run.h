@@ -14,7 +14,9 @@ namespace tessaline::test {
 struct GuardedConversion {
   std::vector<std::string> Body;
   ScriptedHost Host;
-  std::string Error;  // message of the error that ended the run; empty if none
+  // What ended the run, without the name of the file it concerns (the test's
+  // own input or output); empty if nothing did.
+  std::string Error;
 };
 
 inline GuardedConversion ConvertGuarded(const std::string& name, const std::string& bytes,
@@ -29,6 +31,8 @@ inline GuardedConversion ConvertGuarded(const std::string& name, const std::stri
   uint8_t fileType = 0;
   try {
     ConvertButtonClick(result.Host, fileType);
+  } catch (const InputError& e) {
+    result.Error = e.Reason();
   } catch (const std::exception& e) {
     result.Error = e.what();
   }

@@ -14,8 +14,14 @@ void ScriptedHost::SetLine(int line, std::string_view text) {
   if (++setLineCalls_ == CancelAtSetLine) cancelled_ = true;
 }
 
+void ScriptedHost::SetProgress(uint64_t done, uint64_t total) {
+  Progress.emplace_back(done, total);
+  if (static_cast<int>(Progress.size()) == StopNowAtProgress) stopNow_ = cancelled_ = true;
+}
+
 bool ScriptedHost::Confirm(std::string_view text) {
   Messages.push_back({"confirm", std::string(text)});
+  if (CancelAtConfirm) cancelled_ = true;
   if (ConfirmAnswers.empty()) return false;
   const bool answer = ConfirmAnswers.front();
   ConfirmAnswers.pop_front();

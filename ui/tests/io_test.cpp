@@ -391,7 +391,7 @@ TEST_F(TiomainTest, AnErrorThatLeavesTheRunIsShownAndFileTypeIsNotStored) {
   SetSetting("Files", "FileType", "3");
   Choose({MakeDat("a.dat")}, 1, work.filePath("no such folder/a.bdy"));
   main->InFileBrowse->click();
-  EXPECT_EQ(dialogs.Errors, std::vector<QString>{"Invalid filename"});
+  EXPECT_EQ(dialogs.Errors, std::vector<QString>{"Invalid filename: " + work.filePath("no such folder/a.bdy")});
   EXPECT_EQ(Setting("Files", "FileType"), "3");
   EXPECT_FALSE(main->RunInProgress());
   EXPECT_TRUE(main->InFileBrowse->isEnabled());
