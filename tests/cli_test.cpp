@@ -4,11 +4,15 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <thread>
 
+#include "cli/convert_host.h"
 #include "support/fixture.h"
+#include "support/terminal.h"
 
 namespace tessaline {
 namespace {
@@ -23,7 +27,7 @@ struct Result {
 
 // Runs tessaline-convert in dir with stdin from /dev/null (no terminal).
 Result RunCli(const test::TempDir& dir, const std::string& args) {
-  const std::string command = "cd '" + dir.Root().string() + "' && '" TESSALINE_CONVERT "' " + args +
+  const std::string command = "cd '" + dir.Root().string() + "' && '" + test::ConvertProgram() + "' " + args +
                               " </dev/null >'" + dir.Path(".out") + "' 2>'" + dir.Path(".err") + "'";
   const int status = std::system(command.c_str());
   return {WEXITSTATUS(status), test::ReadFile(dir.Path(".out")), test::ReadFile(dir.Path(".err"))};
@@ -154,7 +158,8 @@ TEST(Cli, InterruptLeavesAClosedOutputOfWholeSegments) {
   if (child == 0) {
     if (chdir(dir.Root().c_str()) != 0) _exit(99);
     freopen("/dev/null", "w", stdout);
-    execl(TESSALINE_CONVERT, "tessaline-convert", "-q", "big.dat", static_cast<char*>(nullptr));
+    const std::string program = test::ConvertProgram();
+    execl(program.c_str(), "tessaline-convert", "-q", "big.dat", static_cast<char*>(nullptr));
     _exit(98);
   }
   // Wait until the output has begun, then press Ctrl-C.
@@ -188,7 +193,7 @@ TEST(Cli, TwoRunsAtOnceInOneFolder) {
   }
   dir.Write("a.dat", a);
   dir.Write("b.dat", b);
-  const std::string common = "cd '" + dir.Root().string() + "' && '" TESSALINE_CONVERT "' -q ";
+  const std::string common = "cd '" + dir.Root().string() + "' && '" + test::ConvertProgram() + "' -q ";
   const int status = std::system((common + "a.dat >/dev/null & " + common + "b.dat >/dev/null; wait").c_str());
   EXPECT_EQ(WEXITSTATUS(status), 0);
   const Lines bodyA = test::Body(dir.Path("a.bdy"));
@@ -207,6 +212,69 @@ TEST(Cli, HelpAndVersion) {
   const Result version = RunCli(dir, "--version");
   EXPECT_EQ(version.Exit, 0);
   EXPECT_EQ(version.Out.rfind("tessaline-convert ", 0), 0u);
+}
+
+TEST(ProgressLine, PercentageRateAndStatusFittedToTheTerminal) {
+  const std::string none[3];
+  const std::string segment[3] = {"", "Segment 73648", ""};
+  const std::string control[3] = {"", "a\nb", ""};
+  const std::string title = "Creating coast.bdy from coast.dat";
+  const struct {
+    std::size_t Number, Count;
+    std::string Title;
+    uint64_t Done, Total;
+    double Seconds;
+    const std::string (&Lines)[3];
+    std::size_t Columns;
+    std::string Line;
+  } cases[] = {
+      {1, 3, title, 420, 1000, 2.0, segment, 80, "[1/3] Creating coast.bdy from coast.dat  42%  0.0 MB/s  Segment 73648"},
+      {1, 3, title, 360000000, 857142857, 2.0, segment, 80,
+       "[1/3] Creating coast.bdy from coast.dat  42%  180 MB/s  Segment 73648"},
+      {2, 2, title, 0, 0, 0, none, 80, "[2/2] Creating coast.bdy from coast.dat"},
+      {2, 2, title, 5000000, 0, 1.0, none, 80, "[2/2] Creating coast.bdy from coast.dat  5.0 MB/s"},  // size unknown
+      {1, 1, title, 10, 10, 0.1, none, 80, "[1/1] Creating coast.bdy from coast.dat  100%"},  // too soon for a rate
+      {1, 3, title, 360000000, 857142857, 2.0, segment, 50, "[1/3] Creat...st.dat  42%  180 MB/s  Segment 73648"},
+      {1, 3, title, 360000000, 857142857, 2.0, segment, 20, "[1/3] Creating coast"},
+      {1, 1, "Creating \xC3\xA9t\xC3\xA9.bdy from \xC3\xA9t\xC3\xA9.dat", 0, 0, 0, none, 30,
+       "[1/1] Creating \xC3\xA9...rom \xC3\xA9t\xC3\xA9.dat"},  // characters, not bytes
+      {1, 1, "Creating a\nb.bdy", 0, 0, 0, control, 80, "[1/1] Creating a?b.bdy  a?b"},
+  };
+  for (const auto& k : cases) {
+    const std::string line = cli::ProgressLine(k.Number, k.Count, k.Title, k.Done, k.Total, k.Seconds, k.Lines, k.Columns);
+    EXPECT_EQ(line, k.Line) << k.Columns;
+  }
+}
+
+// On a terminal: the percentage and the rate, on one line of its width.
+TEST(Cli, ProgressOnATerminalStaysWithinItsWidth) {
+  test::TempDir dir;
+  std::string input;
+  for (int i = 0; i < 200000; ++i) input += "1.5 2.5\n3.5 4.5\n# -b\n";  // 4 MB
+  dir.Write("coast.dat", input);
+  const std::string asan = std::string(std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "") +
+                           ":verify_asan_link_order=0";
+  const test::TerminalRun run =
+      test::RunOnTerminal(dir, {"coast.dat"}, 50, {},
+                          {{"LD_PRELOAD", TESSALINE_READ_SHIM},
+                           {"TESSALINE_SHIM_FILE", "/coast.dat"},
+                           {"TESSALINE_SHIM_DELAY_MS", "60"},
+                           {"ASAN_OPTIONS", asan}});
+  ASSERT_TRUE(run.Exited && run.Exit == 0) << run.Screen;
+  // Each showing of the line starts with a carriage return and a clearing of the line.
+  bool percentage = false, rate = false;
+  std::size_t start = 0;
+  while ((start = run.Screen.find("\r\033[K", start)) != std::string::npos) {
+    start += 4;
+    const std::size_t end = run.Screen.find_first_of("\r\n", start);
+    const std::string line = run.Screen.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    EXPECT_LE(line.size(), 49u) << line;
+    percentage = percentage || line.find("%") != std::string::npos;
+    rate = rate || line.find(" MB/s") != std::string::npos;
+  }
+  EXPECT_TRUE(percentage) << run.Screen;
+  EXPECT_TRUE(rate) << run.Screen;
+  EXPECT_NE(run.Screen.find("Procedure completed."), std::string::npos);
 }
 
 }  // namespace

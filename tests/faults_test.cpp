@@ -5,10 +5,15 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <limits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -20,7 +25,9 @@
 #include <thread>
 #include <vector>
 
+#include "run/run.h"
 #include "support/fixture.h"
+#include "support/terminal.h"
 
 namespace tessaline {
 namespace {
@@ -35,19 +42,25 @@ struct Outcome {
   bool Exited = false;  // false: ended by a signal (a limit, or a crash)
   int Exit = -1;
   int Signal = 0;
+  bool TimedOut = false;  // killed for taking longer than allowed
   std::string Out;
   std::string Err;
 };
 
 std::ostream& operator<<(std::ostream& os, const Outcome& o) {
+  if (o.TimedOut) os << "timed out, ";
   return os << (o.Exited ? "exit " + std::to_string(o.Exit) : "signal " + std::to_string(o.Signal))
             << ", stderr: " << o.Err.substr(0, 300);
 }
 
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
 // Starts tessaline-convert in dir with the limits above; stdin is /dev/null.
 // tmp, when given, is its TMPDIR.
-pid_t Start(const test::TempDir& dir, const std::vector<std::string>& args, const std::string& tmp = "") {
+pid_t Start(const test::TempDir& dir, const std::vector<std::string>& args, const std::string& tmp = "",
+            const Environment& env = {}) {
   const std::string out = dir.Path(".out"), err = dir.Path(".err");
+  const std::string program = test::ConvertProgram();
   const pid_t child = fork();
   if (child != 0) return child;
   if (chdir(dir.Root().c_str()) != 0) _exit(99);
@@ -60,11 +73,22 @@ pid_t Start(const test::TempDir& dir, const std::vector<std::string>& args, cons
   setrlimit(RLIMIT_CPU, &cpu);
   signal(SIGXFSZ, SIG_IGN);  // a write beyond the limit fails instead of killing
   if (!tmp.empty()) setenv("TMPDIR", tmp.c_str(), 1);
+  for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
   std::vector<char*> argv{const_cast<char*>("tessaline-convert")};
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  execv(TESSALINE_CONVERT, argv.data());
+  execv(program.c_str(), argv.data());
   _exit(98);
+}
+
+Outcome Collect(const test::TempDir& dir, int status) {
+  Outcome o;
+  o.Exited = WIFEXITED(status);
+  o.Exit = o.Exited ? WEXITSTATUS(status) : -1;
+  o.Signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  o.Out = test::ReadFile(dir.Path(".out"));
+  o.Err = test::ReadFile(dir.Path(".err"));
+  return o;
 }
 
 // status: the child's status when it has been waited for already.
@@ -73,16 +97,30 @@ Outcome Finish(const test::TempDir& dir, pid_t child, std::optional<int> status 
     status = 0;
     waitpid(child, &*status, 0);
   }
-  Outcome o;
-  o.Exited = WIFEXITED(*status);
-  o.Exit = o.Exited ? WEXITSTATUS(*status) : -1;
-  o.Signal = WIFSIGNALED(*status) ? WTERMSIG(*status) : 0;
-  o.Out = test::ReadFile(dir.Path(".out"));
-  o.Err = test::ReadFile(dir.Path(".err"));
-  return o;
+  return Collect(dir, *status);
 }
 
-Outcome RunConvert(const test::TempDir& dir, const std::vector<std::string>& args) { return Finish(dir, Start(dir, args)); }
+// Waits at most seconds for the child; a child that takes longer (one that
+// hangs without using the processor, for one) is killed.
+Outcome FinishWithin(const test::TempDir& dir, pid_t child, double seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  int status = 0;
+  while (waitpid(child, &status, WNOHANG) != child) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      Outcome o = Collect(dir, status);
+      o.TimedOut = true;
+      return o;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return Collect(dir, status);
+}
+
+Outcome RunConvert(const test::TempDir& dir, const std::vector<std::string>& args, const Environment& env = {}) {
+  return FinishWithin(dir, Start(dir, args, "", env), 60);
+}
 
 // ---- Inputs of n equal segments, each the points (1.5, 2.5) and (3.5, 4.5),
 // with bare line-feed ends where the format is text.
@@ -308,6 +346,374 @@ TEST(Faults, OutputThatIsTheInputUnderAnotherNameIsRefused) {
     EXPECT_TRUE(o.Exited && o.Exit == 1) << k.Link << ": " << o;
     EXPECT_NE(o.Err.find("Input and output are the same file : " + a), std::string::npos) << o;
     EXPECT_EQ(test::ReadFile(a), input) << k.Link;
+  }
+}
+
+// ---- The faults found when tessaline-convert was tried as a new user would.
+
+const Environment kNoShim;
+
+// LD_PRELOAD of the read shim (tests/support/read_shim.cpp) on the file whose
+// path ends with name.
+Environment ReadShim(const std::string& name, const std::string& setting, const std::string& value) {
+  std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
+  // A sanitizer build wants its runtime loaded first; the shim only forwards.
+  asan += std::string(asan.empty() ? "" : ":") + "verify_asan_link_order=0";
+  return {{"LD_PRELOAD", TESSALINE_READ_SHIM}, {"TESSALINE_SHIM_FILE", "/" + name}, {setting, value},
+          {"ASAN_OPTIONS", asan}};
+}
+
+// The number of point lines in a body.
+std::size_t PointCount(const Lines& body) {
+  std::size_t n = 0;
+  for (const std::string& line : body) n += line != "-1" && !line.empty() && line[0] != '{';
+  return n;
+}
+
+bool EndsWithWholeLine(const std::string& bytes) { return bytes.size() >= 2 && bytes.substr(bytes.size() - 2) == "\r\n"; }
+
+// Waits until path has grown past min bytes or the child has ended; the
+// child's status when it has.
+std::optional<int> WaitForOutput(pid_t child, const std::string& path, uintmax_t min) {
+  std::error_code ec;
+  for (int n = 0; n < 4000; ++n) {
+    if (fs::exists(path, ec) && fs::file_size(path, ec) > min) return std::nullopt;
+    int status = 0;
+    if (waitpid(child, &status, WNOHANG) == child) return status;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return std::nullopt;
+}
+
+// Fault 1: Ctrl-C at the replace question went on to create the next output,
+// and the report was still shown.
+TEST(Faults, InterruptAtTheReplaceQuestionOpensNothingMore) {
+  test::TempDir dir;
+  dir.Write("a.dat", "1 2\n");
+  dir.Write("b.dat", "3 4\n");
+  dir.Write("a.bdy", "precious");
+  bool pressed = false;
+  const test::TerminalRun run = test::RunOnTerminal(dir, {"a.dat", "b.dat"}, 80,
+                                                    [&](int terminal, pid_t, const std::string& screen) {
+                                                      if (!pressed && screen.find("[y/N]") != std::string::npos) {
+                                                        pressed = true;
+                                                        ASSERT_EQ(write(terminal, "\x03", 1), 1);  // Ctrl-C
+                                                      }
+                                                    });
+  ASSERT_TRUE(pressed) << run.Screen;
+  EXPECT_TRUE(run.Exited && run.Exit == 130) << run.Screen;
+  EXPECT_FALSE(fs::exists(dir.Path("b.bdy")));
+  EXPECT_EQ(test::ReadFile(dir.Path("a.bdy")), "precious");
+  EXPECT_EQ(run.Screen.find("Procedure completed."), std::string::npos) << run.Screen;
+  EXPECT_EQ(run.Screen.find("Replace existing file"), run.Screen.rfind("Replace existing file"));
+}
+
+// Fault 1: the progress line numbered a file by the conversions before it,
+// "[1/2]" for the second input when the first was skipped.
+TEST(Faults, ProgressLineNumbersEachInputByItsPlace) {
+  test::TempDir dir;
+  dir.Write("b.dat", "3 4\n");
+  const test::TerminalRun run = test::RunOnTerminal(dir, {"gone.dat", "b.dat"}, 80, {});
+  EXPECT_TRUE(run.Exited && run.Exit == 1) << run.Screen;
+  EXPECT_NE(run.Screen.find("[2/2] Creating b.bdy from b.dat"), std::string::npos) << run.Screen;
+  EXPECT_EQ(run.Screen.find("[1/2] Creating b.bdy"), std::string::npos) << run.Screen;
+}
+
+// Fault 2: "lnk/../x.dat", lnk a link to a folder elsewhere, was normalised to
+// "./x.dat" and converted another file (or said "File not found").
+TEST(Faults, PathsAreTakenAsTheSystemTakesThem) {
+  for (const bool decoy : {true, false}) {
+    test::TempDir dir;
+    fs::create_directories(dir.Path("real/sub"));
+    fs::create_directory_symlink(dir.Path("real/sub"), dir.Path("lnk"));
+    dir.Write("real/x.dat", "1 2\n");
+    if (decoy) dir.Write("x.dat", "7 8\n");
+    const Outcome o = RunConvert(dir, {"-q", "lnk/../x.dat"});
+    EXPECT_TRUE(o.Exited && o.Exit == 0) << o;
+    EXPECT_FALSE(fs::exists(dir.Path("x.bdy")));
+    EXPECT_EQ(test::Body(dir.Path("real/x.bdy")), (Lines{"2.00000+1.00000", "-1"}));
+    const Lines header = test::Header(dir.Path("real/x.bdy"));
+    ASSERT_EQ(header.size(), 5u);
+    EXPECT_EQ(header[2], "{ Input filename for conversion: " + dir.Path("lnk/../x.dat") + " }");
+  }
+}
+
+// Fault 3: a read error (a failing disk, a share that drops) was taken as the
+// end of a segment, and the run ended "Procedure completed.", exit 0, with a
+// part of the points. Every reader: the system's message, exit 3, no report.
+TEST(Faults, ReadErrorEndsTheRunWithTheSystemsMessage) {
+  for (const Format& f : kFormats) {
+    test::TempDir dir;
+    dir.Write(f.Name, f.Make(40000));
+    ASSERT_GT(fs::file_size(dir.Path(f.Name)), 2u << 18) << f.Name;  // beyond the first buffer
+    const Outcome o = RunConvert(dir, {"-q", "-f", f.Name}, ReadShim(f.Name, "TESSALINE_SHIM_FAIL_AFTER", "1"));
+    EXPECT_TRUE(o.Exited && o.Exit == 3) << f.Name << ": " << o;
+    EXPECT_EQ(o.Err, "tessaline-convert: I/O error " + std::to_string(EIO) + " (Input/output error): " +
+                         dir.Path(f.Name) + ".\n")
+        << f.Name;
+    EXPECT_EQ(o.Out, "") << f.Name;
+  }
+}
+
+// A single segment of n points read slowly (a tenth of a second a buffer),
+// so that a stop has to come inside it.
+constexpr int kLongSegmentPoints = 900000;  // 7 MB, 28 buffers; its output stays under the file-size limit
+std::string LongSegment() { return Repeat("1.5 2.5\n", kLongSegmentPoints); }
+
+struct Stopped {
+  Outcome Result;
+  Lines Body;
+  std::string Bytes;
+  bool TemporaryFolderEmpty = false;
+};
+
+// Starts converting the long segment, sends the signals once the output has
+// begun (the second after a pause), and collects what was left.
+Stopped StopLongSegment(const std::vector<int>& signals) {
+  test::TempDir dir;
+  dir.Write("long.dat", LongSegment());
+  const std::string tmp = dir.Path("tmp");
+  fs::create_directory(tmp);
+  const pid_t child = Start(dir, {"-q", "long.dat"}, tmp, ReadShim("long.dat", "TESSALINE_SHIM_DELAY_MS", "100"));
+  Stopped s;
+  if (const std::optional<int> status = WaitForOutput(child, dir.Path("long.bdy"), 300)) {
+    s.Result = Collect(dir, *status);
+    return s;
+  }
+  for (std::size_t i = 0; i < signals.size(); ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    kill(child, signals[i]);
+  }
+  s.Result = FinishWithin(dir, child, 30);
+  s.Bytes = test::ReadFile(dir.Path("long.bdy"));
+  s.Body = test::Body(dir.Path("long.bdy"));
+  s.TemporaryFolderEmpty = fs::is_empty(tmp);
+  return s;
+}
+
+// Fault 4: SIGTERM and SIGHUP waited for the end of the segment, then ended
+// as a Ctrl-C would (130). Now they stop at once, keep whole lines, remove
+// the private folder and give 128 + signal.
+TEST(Faults, TerminationStopsInsideALongSegment) {
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    const Stopped s = StopLongSegment({signal});
+    EXPECT_TRUE(s.Result.Exited && s.Result.Exit == 128 + signal) << signal << ": " << s.Result;
+    EXPECT_TRUE(EndsWithWholeLine(s.Bytes)) << signal;
+    EXPECT_LT(PointCount(s.Body), kLongSegmentPoints / 2u) << signal;
+    EXPECT_TRUE(s.TemporaryFolderEmpty) << signal;
+  }
+}
+
+// Fault 4: a Ctrl-C inside a segment of millions of points waited for its end.
+// Now a segment that goes on for a second more is cut; a second Ctrl-C stops
+// at once, still with whole lines and no private folder left.
+TEST(Faults, InterruptInsideALongSegmentStopsAfterASecond) {
+  for (const std::vector<int>& signals : {std::vector<int>{SIGINT}, std::vector<int>{SIGINT, SIGINT}}) {
+    const Stopped s = StopLongSegment(signals);
+    EXPECT_TRUE(s.Result.Exited && s.Result.Exit == 130) << signals.size() << ": " << s.Result;
+    EXPECT_TRUE(EndsWithWholeLine(s.Bytes)) << signals.size();
+    EXPECT_LT(PointCount(s.Body), kLongSegmentPoints * 3u / 4u) << signals.size();
+    EXPECT_TRUE(s.TemporaryFolderEmpty) << signals.size();
+  }
+}
+
+// Fault 5: a named pipe lost its data and hung on the second open, a link to
+// /dev/zero ran until killed. Inputs that are no regular file are refused,
+// nothing is written for them, and the run goes on.
+TEST(Faults, InputThatIsNotARegularFileIsRefusedAndTheRunGoesOn) {
+  test::TempDir dir;
+  ASSERT_EQ(mkfifo(dir.Path("pipe.dat").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", dir.Path("zero.dat"));
+  fs::create_directory(dir.Path("folder.dat"));
+  dir.Write("good.dat", "1 2\n");
+  const Outcome o = FinishWithin(dir, Start(dir, {"-q", "pipe.dat", "zero.dat", "folder.dat", "good.dat"}), 20);
+  EXPECT_TRUE(o.Exited && o.Exit == 1) << o;
+  EXPECT_NE(o.Err.find("Not a regular file but a named pipe : " + dir.Path("pipe.dat")), std::string::npos) << o;
+  EXPECT_NE(o.Err.find("Not a regular file but a device : " + dir.Path("zero.dat")), std::string::npos) << o;
+  EXPECT_NE(o.Err.find("Not a regular file but a folder : " + dir.Path("folder.dat")), std::string::npos) << o;
+  for (const char* name : {"pipe.bdy", "zero.bdy", "folder.bdy"}) EXPECT_FALSE(fs::exists(dir.Path(name))) << name;
+  EXPECT_EQ(test::Body(dir.Path("good.bdy")), (Lines{"2.00000+1.00000", "-1"}));
+}
+
+// Fault 6: under ja_JP.UTF-8 the date separator was the first byte of the
+// multibyte "年": header line 4 held a broken character. The locale is made
+// for the test with localedef, from the system's locale sources.
+TEST(Faults, DateSeparatorIsNeverCutFromAMultibyteCharacter) {
+  test::TempDir dir;
+  const std::string locales = dir.Path("locales");
+  fs::create_directory(locales);
+  const std::string make = "localedef -i ja_JP -f UTF-8 '" + locales + "/ja_JP.UTF-8' >/dev/null 2>&1";
+  if (std::system(make.c_str()) != 0 || !fs::exists(locales + "/ja_JP.UTF-8"))
+    GTEST_SKIP() << "localedef cannot make ja_JP.UTF-8 here";
+  dir.Write("a.dat", "1 2\n");
+  const Outcome o = RunConvert(dir, {"-q", "a.dat"}, {{"LOCPATH", locales}, {"LC_ALL", "ja_JP.UTF-8"}});
+  ASSERT_TRUE(o.Exited && o.Exit == 0) << o;
+  const Lines header = test::Header(dir.Path("a.bdy"));
+  ASSERT_EQ(header.size(), 5u);
+  const std::string line = header[3];
+  for (const char ch : line) EXPECT_LT(static_cast<unsigned char>(ch), 0x80) << line;
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  EXPECT_EQ(line, "{ Output BDY file creation date: " + std::to_string(local.tm_mday) + "/" +
+                      std::to_string(local.tm_mon + 1) + "/" + std::to_string(local.tm_year + 1900) + " }");
+}
+
+// Fault 7: "1e400 -1e999" gave the point line "-INF+INF", NaN in a Shape file
+// "NAN", and the report "INF" corners. Such points are passed over and counted.
+TEST(Faults, PointsWithoutFiniteCoOrdinatesArePassedOverWithAWarning) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    const char* Name;
+    std::string Bytes;
+    Lines Body;
+    const char* Warning;
+  } cases[] = {
+      {"a.dat", "1e400 -1e999\n1 2\n3 1e999\n# -b\n-1e400 5\n", {"2.00000+1.00000", "-1", "-1"},
+       "tessaline-convert: 3 points without finite co-ordinates were passed over\n"},
+      {"a.shp", ShapeHeader() + ShapeRecord(3, {{1, 2}, {nan, 3}, {4, nan}}), {"2.00000+1.00000", "-1"},
+       "tessaline-convert: 2 points without finite co-ordinates were passed over\n"},
+  };
+  for (const auto& k : cases) {
+    test::TempDir dir;
+    dir.Write(k.Name, k.Bytes);
+    const Outcome o = RunConvert(dir, {"-q", k.Name});
+    EXPECT_TRUE(o.Exited && o.Exit == 1) << k.Name << ": " << o;
+    EXPECT_EQ(test::Body(dir.Path("a.bdy")), k.Body) << k.Name;
+    EXPECT_EQ(o.Err, k.Warning) << k.Name;
+    EXPECT_EQ(o.Out,
+              "Procedure completed.\nCo-ordinates have been written as LATITUDE+LONGITUDE.\n"
+              "SW corner=  2.00000N + 1.00000E\nNE corner=  2.00000N + 1.00000E\n")
+        << k.Name;
+  }
+}
+
+// Fault 8: a file name holding a line feed, a carriage return or " }" split
+// or closed header line 3. Every header is five lines whatever the name.
+TEST(Faults, FileNamesCannotBreakTheHeader) {
+  const struct {
+    const char* Name;
+    const char* Shown;
+  } cases[] = {
+      {"line\nfeed.dat", "line?feed.dat"},
+      {"carriage\rreturn.dat", "carriage?return.dat"},
+      {"closed }.dat", "closed ].dat"},
+      {"tab\tand {brace}.dat", "tab?and [brace].dat"},
+  };
+  for (const auto& k : cases) {
+    test::TempDir dir;
+    dir.Write(k.Name, "1 2\n");
+    const Outcome o = RunConvert(dir, {"-q", "-o", "out.bdy", k.Name});
+    ASSERT_TRUE(o.Exited && o.Exit == 0) << k.Shown << ": " << o;
+    const Lines header = test::Header(dir.Path("out.bdy"));
+    ASSERT_EQ(header.size(), 5u) << k.Shown;
+    EXPECT_EQ(header[2], "{ Input filename for conversion: " + dir.Path(k.Shown) + " }");
+    EXPECT_EQ(header[3].rfind("{ Output BDY file creation date: ", 0), 0u) << k.Shown;
+    EXPECT_EQ(test::Body(dir.Path("out.bdy")), (Lines{"2.00000+1.00000", "-1"})) << k.Shown;
+  }
+}
+
+// Fault 9: errors that nobody could look up ("I/O error 1005" for EIO, in
+// fault 3's test) or that did not say which file ("File access denied.").
+TEST(Faults, ErrorsNameTheirFile) {
+  test::TempDir dir;
+  dir.Write("a.dat", "1 2\n");
+  dir.Write("b.dat", "3 4\n");
+  fs::create_directory(dir.Path("b.bdy"));  // an output that cannot be created
+  const Outcome o = RunConvert(dir, {"-q", "-f", "a.dat", "b.dat"});
+  EXPECT_TRUE(o.Exited && o.Exit == 3) << o;
+  EXPECT_EQ(o.Err, "tessaline-convert: File access denied: " + dir.Path("b.bdy") + ".\n");
+  EXPECT_EQ(o.Out, "");
+}
+
+// Fault 10: "roads.dat.gz", "roads.xyz" or a name without an extension gave a
+// header-only output ("roads.datbdy") with no message and exit 0.
+TEST(Faults, UnknownExtensionIsRefusedWithTheExtensionsRead) {
+  test::TempDir dir;
+  for (const char* name : {"roads.dat.gz", "roads.xyz", "roads"}) dir.Write(name, "1 2\n");
+  const Outcome o = RunConvert(dir, {"-q", "roads.dat.gz", "roads.xyz", "roads"});
+  EXPECT_TRUE(o.Exited && o.Exit == 1) << o;
+  for (const char* name : {"roads.dat.gz", "roads.xyz", "roads"})
+    EXPECT_NE(o.Err.find("tessaline-convert: Not a file type that is read (.DAT, .E00, .TXT, .MIF, .DXF or .SHP) : " +
+                         dir.Path(name) + "\n"),
+              std::string::npos)
+        << o;
+  std::size_t files = 0;
+  for (const auto& entry : fs::directory_iterator(dir.Root())) files += entry.path().filename().string()[0] != '.';
+  EXPECT_EQ(files, 3u);  // nothing written
+}
+
+// Fault 11: "-f coast.dat coast.dxf" wrote coast.bdy twice; the first
+// conversion was lost without a word.
+TEST(Faults, SecondInputWithTheSameOutputIsSkipped) {
+  test::TempDir dir;
+  dir.Write("coast.dat", "1 2\n");
+  dir.Write("coast.dxf", DxfInput(1));
+  const Outcome o = RunConvert(dir, {"-q", "-f", "coast.dat", "coast.dxf"});
+  EXPECT_TRUE(o.Exited && o.Exit == 1) << o;
+  EXPECT_NE(o.Err.find("Output " + dir.Path("coast.bdy") + " was written from " + dir.Path("coast.dat") +
+                       " in this run, not converted : " + dir.Path("coast.dxf")),
+            std::string::npos)
+      << o;
+  EXPECT_EQ(test::Body(dir.Path("coast.bdy")), (Lines{"2.00000+1.00000", "-1"}));
+}
+
+// One run per command: the units answer reached a DXF file in metres only when
+// it lay in another folder than the MAPGEN file before it, and each folder
+// gave a report of its own.
+TEST(Faults, UnitsAnswerAppliesToEveryDxfAndShapeInput) {
+  test::TempDir dir;
+  fs::create_directory(dir.Path("sub"));
+  dir.Write("a.dat", "1 2\n");
+  dir.Write("b.dxf", DxfInput(1));
+  dir.Write("sub/b.dxf", DxfInput(1));
+  dir.Write("c.shp", ShapeHeader() + ShapeRecord(2, {{530000, 180000}, {531000, 181000}}));
+  for (const char* dxf : {"sub/b.dxf", "b.dxf"}) {
+    const Outcome o = RunConvert(dir, {"-q", "-f", "-u", "metres", "a.dat", dxf, "c.shp"});
+    EXPECT_TRUE(o.Exited && o.Exit == 0) << dxf << ": " << o;
+    EXPECT_EQ(test::Body(dir.Path(DerivedOutputName(dxf))), (Lines{"-1", "0.00150,0.00250", "0.00350,0.00450"}))
+        << dxf;
+    EXPECT_EQ(test::Body(dir.Path("c.bdy")), (Lines{"530.00000,180.00000", "531.00000,181.00000", "-1"}));
+    EXPECT_EQ(o.Out,
+              "Procedure completed.\nCo-ordinates have been written as EASTING,NORTHING.\n"
+              "SW corner=  530.00000 , 180.00000\nNE corner=  531.00000 , 181.00000\n")
+        << dxf;
+  }
+}
+
+// A run that wrote no line work ended "Procedure completed." with corners of
+// 1e30, exit 0. Now a warning after each file, in a fixed order, and words in
+// place of corners; a file refused with its own message gets no second one.
+TEST(Faults, NoEmptyResultLooksLikeSuccess) {
+  const struct {
+    const char* Name;
+    std::string Bytes;
+    std::string Err;
+    std::string Out;
+  } cases[] = {
+      {"empty.dat", "# -b\n", "tessaline-convert: No line segments found\n",
+       "Procedure completed.\nCo-ordinates have been written as LATITUDE+LONGITUDE.\nNo line work was written.\n"},
+      {"metres.dat", "1e999 0\n530000 180000\n",
+       "tessaline-convert: 1 points without finite co-ordinates were passed over\n"
+       "tessaline-convert: 1 points lie outside the range of latitude and longitude: is the file in "
+       "easting,northing metres?\n",
+       "Procedure completed.\nCo-ordinates have been written as LATITUDE+LONGITUDE.\n"
+       "SW corner=  180000.00000N + 530000.00000E\nNE corner=  180000.00000N + 530000.00000E\n"},
+      {"points.shp", [] {
+         std::string s = ShapeHeader();
+         s[32] = 1;  // a file of points
+         return s;
+       }(),
+       "tessaline-convert: Conversion aborted! Shape Type NOT SUPPORTED: ShapeType = 1\n",
+       "Procedure completed.\nCo-ordinates have been written as LATITUDE+LONGITUDE.\nNo line work was written.\n"},
+  };
+  for (const auto& k : cases) {
+    test::TempDir dir;
+    dir.Write(k.Name, k.Bytes);
+    const Outcome o = RunConvert(dir, {"-q", k.Name});
+    EXPECT_TRUE(o.Exited && o.Exit == 1) << k.Name << ": " << o;
+    EXPECT_EQ(o.Err, k.Err) << k.Name;
+    EXPECT_EQ(o.Out, k.Out) << k.Name;
   }
 }
 
