@@ -280,9 +280,10 @@ TEST(DxfReader, BinaryDxfIsRefusedAndNothingRead) {
 }
 
 // R12 files of LINE and POLYLINE entities and an R2000 file of LWPOLYLINE
-// entities with texts, an ARC, CIRCLEs and an ELLIPSE, all written by ezdxf;
-// the bodies are what ezdxf reads back.
-TEST(DxfReader, FilesWrittenByEzdxfMatchWhatEzdxfReadsBack) { ExpectOracleBodies("dxf", ".dxf", 5); }
+// entities with texts, an ARC, CIRCLEs and an ELLIPSE, written by ezdxf, and
+// GDAL's LWPOLYLINE drawing written by ogr2ogr; the bodies are what ezdxf
+// reads back.
+TEST(DxfReader, FilesWrittenByEzdxfAndOgr2ogrMatchWhatEzdxfReadsBack) { ExpectOracleBodies("dxf", ".dxf", 5); }
 
 TEST(DxfReader, EzdxfFileWithTextsReadingLineOrPolylineConvertsAsWithoutThem) {
   const std::string data = std::string(TESSALINE_TEST_DATA) + "/dxf/";

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Checks the DXF and Shape readers against files written and read back by
 other programs: shapefiles (plain, PolygonZ and PolyLineM) by GDAL's ogr2ogr,
-R12 and R2000 DXF by ezdxf, line work by GMT's coastline database (built-in
+R12 and R2000 DXF by ezdxf and by ogr2ogr, line work by GMT's coastline database (built-in
 shapes when GMT is missing).
 
 Every point tessaline-convert writes is compared, as text, with the point the
@@ -297,6 +297,13 @@ def make_dxfs(work):
     make_dxf(str(path), [((-4.5, 55.5), (-4.25, 55.75))], lines[3:6] + [square(-5, 55.5, 0.2)], version="R2000",
              texts=True, passed_over=True)
     made["coast_r2000"] = (path, False)
+    # GDAL's own DXF writer: LWPOLYLINE entities in its template drawing.
+    src = work / "coast_gdal.geojson"
+    write_geojson(src, ["LINESTRING" + ring_wkt(s) for s in lines[:4]])
+    path = work / "coast_gdal.dxf"
+    # (it says it has no room for the id attribute: of no matter here)
+    subprocess.run(["ogr2ogr", "-f", "DXF", str(path), str(src)], check=True, capture_output=True)
+    made["coast_gdal"] = (path, False)
     return made
 
 
