@@ -1,105 +1,357 @@
-// AutoCAD DXF in text form: a LINE entity becomes a segment of its two ends, a
-// POLYLINE a segment of the VERTEX entities that follow it. Lines are scanned,
-// not paired with group codes: any line that matches a keyword counts, and
-// boundary files already written rely on that framing.
+// AutoCAD DXF in text form, read as the format pairs its lines: a group code,
+// then its value. An entity starts at group code 0 and owns the groups up to
+// the next one, so a text or a layer name never starts an entity or a point.
+//   LINE        one segment: its start (10, 20), then its end (11, 21),
+//               whatever order the codes stand in
+//   POLYLINE    one segment of the VERTEX entities that follow it, to SEQEND
+//   LWPOLYLINE  one segment of its vertices: each 10 with the 20 after it
+// Quirks, which boundary files already written rely on:
+//   - "-1" goes before each segment, none after the last;
+//   - every point is written: the minimum distance does not apply;
+//   - a closed polyline (70, bit 1) gets no closing point;
+//   - reading starts at the first BLOCKS or ENTITIES section and goes on to
+//     EOF: block definitions are converted where they stand, and insertions
+//     are not expanded;
+//   - section and entity names are compared exactly (capitals) after
+//     trimming blanks.
+// And of this reader:
+//   - a point is written only when the file gives both its co-ordinates;
+//   - a polygon or polyface mesh POLYLINE (70, bit 16 or 64) is a surface and
+//     is passed over with its vertices, as is a VERTEX outside a POLYLINE;
+//     a spline frame control point (VERTEX 70, bit 16) is not on the line
+//     drawn and is skipped;
+//   - entities with line work that is not converted are counted, and the
+//     counts are said at the end of the file.
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 
 #include "engine/lineends.h"
-#include "readers/readers.h"
-#include "engine/util.h"
 #include "engine/writer.h"
+#include "readers/readers.h"
 
 namespace tessaline {
 
 namespace {
 
+constexpr std::string_view kBinarySentinel = "AutoCAD Binary DXF";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// Longer than any name or number this reader looks at.
+constexpr std::size_t kLineKept = 255;
+
+// POLYLINE flags (70).
+constexpr int32_t kPolygonMesh = 16;
+constexpr int32_t kPolyfaceMesh = 64;
+// VERTEX flags (70).
+constexpr int32_t kSplineFrameControlPoint = 16;
+
+// What is passed over and counted, in the order the warning names it: the
+// entity types by name, then the POLYLINEs and VERTEX entities passed over.
+struct PassedOverKind {
+  std::string_view Name;
+  bool IsEntityType;
+};
+constexpr PassedOverKind kPassedOver[] = {
+    {"3DFACE", true}, {"ARC", true},    {"CIRCLE", true}, {"ELLIPSE", true}, {"HATCH", true},
+    {"INSERT", true}, {"MLINE", true},  {"SOLID", true},  {"SPLINE", true},  {"TRACE", true},
+    {"POLYLINE mesh", false},  // a surface, see above
+    {"VERTEX", false},         // outside a POLYLINE
+};
+constexpr std::size_t kPassedOverKinds = std::size(kPassedOver);
+constexpr std::size_t kMesh = kPassedOverKinds - 2;
+constexpr std::size_t kStrayVertex = kPassedOverKinds - 1;
+
+// Blanks, tabs and other control characters around a code or a value.
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32) text.remove_prefix(1);
+  while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32) text.remove_suffix(1);
+  return text;
+}
+
+// Group codes and flags: an optional minus and up to nine digits.
+bool ParseWholeNumber(std::string_view text, int32_t& value) {
+  const bool negative = !text.empty() && text.front() == '-';
+  if (negative) text.remove_prefix(1);
+  if (text.empty() || text.size() > 9) return false;
+  int32_t n = 0;
+  for (const char ch : text) {
+    if (ch < '0' || ch > '9') return false;
+    n = n * 10 + (ch - '0');
+  }
+  value = negative ? -n : n;
+  return true;
+}
+
 class DxfReader {
  public:
-  explicit DxfReader(ConversionContext& c) : c_(c) {}
+  explicit DxfReader(ConversionContext& c) : c_(c), in_(c.InText) {}
 
   void Read() {
-    NormaliseLineEnds(c_);
-    if (!FindSection()) return;
-    for (;;) {
-      const bool atEof = AtEof(c_, c_.InText);
-      CheckInput(c_);
-      if (atEof) return;
-      ReadLine(c_, c_.InText);
-      CheckInput(c_);
-      if (c_.Line == "LINE" || c_.Line == "POLYLINE") {
-        WriteLine(c_, c_.OutBdy, "-1");
-        CheckInput(c_);
-        c_.Word1 = std::to_string(EntityCount);
-        c_.Word2 = std::to_string(EntityPoints);
-        c_.Ui.SetLine(3, "Segment " + c_.Word1.Str() + ".. " + c_.Word2.Str() + " Co-ordinates converted");
-        if (c_.Ui.Cancelled()) return;
-        EntityPoints = 0;
-        ++EntityCount;
-      }
-      if (c_.Line == "VERTEX") {
-        if (!ReadCoordinate("10", DxfX) || !ReadCoordinate("20", DxfY)) return;
-        EmitDxfPoint();
-      }
-      if (c_.Line == "LINE") {
-        if (!ReadCoordinate("10", DxfX) || !ReadCoordinate("20", DxfY)) return;
-        EmitDxfPoint();
-        if (!ReadCoordinate("11", DxfX) || !ReadCoordinate("21", DxfY)) return;
-        EmitDxfPoint();
-      }
+    NormaliseLineEnds(c_);  // leaves InText open for reading, or raises the failure
+    if (IsBinaryDxf()) {
+      c_.Ui.ShowError("Binary DXF files are not supported: save the drawing as an ASCII DXF");
+      return;
     }
+    if (!FindDrawing()) return;
+    while (NextGroup()) {
+      if (code_ != 0) {
+        TakeGroup();
+        continue;
+      }
+      if (!EndEntity()) return;
+      const std::string_view type = Value();
+      if (type == "EOF") break;
+      if (!BeginEntity(type)) return;
+    }
+    if (!EndEntity()) return;
+    SayWhatWasPassedOver();
   }
 
  private:
-  // Conversion starts after whichever comes first, so block definitions are
+  enum class Entity { Other, Line, Polyline, Vertex, LwPolyline };
+  enum class Vertices { None, Taken, PassedOver };  // of the POLYLINE last begun
+
+  // Tells by the first line. A UTF-8 byte order mark, which some programs
+  // put before the first code, is passed over.
+  bool IsBinaryDxf() {
+    const std::string_view first = TakeLine();
+    const bool binary = Trimmed(first) == kBinarySentinel;
+    const bool byteOrderMark = first.starts_with(kByteOrderMark);
+    OpenText(c_, in_);  // from the start again
+    CheckInput(c_);
+    if (byteOrderMark) {
+      for (std::size_t i = 0; i < kByteOrderMark.size(); ++i) in_.Take();
+    }
+    return binary;
+  }
+
+  // Conversion starts at whichever comes first, so block definitions are
   // converted too when BLOCKS leads. False when the input holds neither.
-  bool FindSection() {
-    for (;;) {
-      ReadLine(c_, c_.InText);
-      CheckInput(c_);
-      if (c_.Line == "BLOCKS" || c_.Line == "ENTITIES") return true;
-      const bool atEof = AtEof(c_, c_.InText);
-      CheckInput(c_);
-      if (atEof) return false;
+  bool FindDrawing() {
+    bool sectionBegun = false;
+    while (NextGroup()) {
+      if (code_ == 0) {
+        const std::string_view name = Value();
+        if (name == "EOF") return false;
+        sectionBegun = name == "SECTION";
+      } else if (sectionBegun && code_ == 2) {
+        const std::string_view name = Value();
+        if (name == "BLOCKS" || name == "ENTITIES") return true;
+        sectionBegun = false;
+      } else {
+        sectionBegun = false;
+      }
     }
+    return false;
   }
 
-  // Only leading blanks are trimmed: "10 " is not the group code 10.
-  bool FindGroupCode(std::string_view code) {
-    for (;;) {
-      const bool atEof = AtEof(c_, c_.InText);
+  // The next group code into code_. Its value line waits for Value(), Real()
+  // or Flags(), and is passed over if none is called. False at the end of the
+  // input, and for a code without its value line: the input was cut there.
+  bool NextGroup() {
+    if (valueWaiting_) {
+      SkipLine(c_, in_);
       CheckInput(c_);
-      if (atEof) return false;
-      ReadLine(c_, c_.InText);
-      CheckInput(c_);
-      if (LTrim(c_.Line.View()) == code) return true;
+      valueWaiting_ = false;
     }
-  }
-
-  // The value after the group code; false at the end of the input, where a
-  // number would read as 0 and give a point that the file does not hold.
-  bool ReadCoordinate(std::string_view code, double& value) {
-    if (!FindGroupCode(code)) return false;
-    const bool noValue = AtEnd(c_, c_.InText);
-    CheckInput(c_);
-    if (noValue) return false;
-    value = ReadReal(c_, c_.InText);
-    SkipLine(c_, c_.InText);
-    CheckInput(c_);
+    if (in_.Peek() == kEndOfFile) return false;
+    const std::string_view code = Trimmed(TakeLine());
+    if (in_.Peek() == kEndOfFile) return false;  // blank lines at the end, or a code cut from its value
+    if (!ParseWholeNumber(code, code_)) FailNumeric();
+    valueWaiting_ = true;
     return true;
   }
 
-  void EmitDxfPoint() {
-    ++EntityPoints;
-    WritePoint(c_, DxfY, DxfX);
+  // The value of the group in hand, blanks trimmed; valid to the next group.
+  std::string_view Value() { return Trimmed(TakeValueLine()); }
+
+  double Real() {
+    const std::string_view text = TakeValueLine();
+    if (text.size() == kLineKept) FailNumeric();  // a number cut short would be another number
+    // The common plain decimal is read in place, beside the line end put after it.
+    line_[text.size()] = '\r';
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end && static_cast<unsigned char>(*p) <= 32) ++p;
+    double value;
+    if (ParseSimpleDecimal(p, end + 1, value) && Trimmed({p, static_cast<std::size_t>(end - p)}).empty())
+      return value;
+    const RealResult r = ParseReal(Trimmed(text));
+    if (r.Code != 0) FailNumeric();
+    return r.Value;
+  }
+
+  int32_t Flags() {
+    int32_t flags = 0;
+    if (!ParseWholeNumber(Value(), flags)) FailNumeric();
+    return flags;
+  }
+
+  std::string_view TakeValueLine() {
+    valueWaiting_ = false;
+    return TakeLine();
+  }
+
+  // A line, of which at most kLineKept characters are kept.
+  std::string_view TakeLine() {
+    const std::size_t n = in_.TakeLineBody(line_, kLineKept);
+    in_.TakeLineEnd();
+    CheckInput(c_);
+    return {line_, n};
+  }
+
+  // A code or a value that must be a number and is not ends the run, as a
+  // number does in every reader.
+  [[noreturn]] static void FailNumeric() { throw InputError(kInvalidNumeric); }
+
+  // A group of the entity in hand, other than its group 0.
+  void TakeGroup() {
+    switch (entity_) {
+      case Entity::Line:
+        switch (code_) {
+          case 10: start_.TakeX(Real()); break;
+          case 20: start_.TakeY(Real()); break;
+          case 11: end_.TakeX(Real()); break;
+          case 21: end_.TakeY(Real()); break;
+          default: break;
+        }
+        break;
+      case Entity::Vertex:
+        if (code_ == 10) start_.TakeX(Real());
+        if (code_ == 20) start_.TakeY(Real());
+        if (code_ == 70) flags_ = Flags();
+        break;
+      case Entity::Polyline:
+        if (code_ == 70) flags_ = Flags();
+        break;
+      case Entity::LwPolyline:
+        if (code_ == 10) {
+          start_.TakeX(Real());
+        } else if (code_ == 20 && start_.HasX) {
+          start_.TakeY(Real());
+          WriteDxfPoint(start_);
+          start_ = {};
+        }
+        break;
+      case Entity::Other:
+        break;
+    }
+  }
+
+  // At group 0. False when the user cancelled.
+  bool BeginEntity(std::string_view type) {
+    entity_ = Entity::Other;
+    start_ = end_ = {};
+    flags_ = 0;
+    if (type == "VERTEX") {
+      if (vertices_ == Vertices::Taken) entity_ = Entity::Vertex;
+      if (vertices_ == Vertices::None) ++passedOver_[kStrayVertex];
+      return true;
+    }
+    vertices_ = Vertices::None;
+    if (type == "LINE") {
+      entity_ = Entity::Line;
+      return BeginSegment();
+    }
+    if (type == "LWPOLYLINE") {
+      entity_ = Entity::LwPolyline;
+      return BeginSegment();
+    }
+    // Its segment begins when its flags are known, at its end.
+    if (type == "POLYLINE") {
+      entity_ = Entity::Polyline;
+      return true;
+    }
+    for (std::size_t kind = 0; kind < kPassedOverKinds; ++kind) {
+      if (kPassedOver[kind].IsEntityType && type == kPassedOver[kind].Name) ++passedOver_[kind];
+    }
+    return true;
+  }
+
+  // At the group 0 after the entity in hand, or the end of the input. False
+  // when the user cancelled.
+  bool EndEntity() {
+    switch (entity_) {
+      case Entity::Line:
+        if (start_.Whole()) WriteDxfPoint(start_);
+        if (end_.Whole()) WriteDxfPoint(end_);
+        break;
+      case Entity::Vertex:
+        if (start_.Whole() && (flags_ & kSplineFrameControlPoint) == 0) WriteDxfPoint(start_);
+        break;
+      case Entity::Polyline:
+        entity_ = Entity::Other;
+        if ((flags_ & (kPolygonMesh | kPolyfaceMesh)) != 0) {
+          ++passedOver_[kMesh];
+          vertices_ = Vertices::PassedOver;
+          return true;
+        }
+        vertices_ = Vertices::Taken;
+        return BeginSegment();
+      case Entity::LwPolyline:  // an x without its y is no point
+      case Entity::Other:
+        break;
+    }
+    entity_ = Entity::Other;
+    return true;
+  }
+
+  // "-1" before every segment, the first included. False when the user cancelled.
+  bool BeginSegment() {
+    WriteLine(c_, c_.OutBdy, "-1");
+    CheckInput(c_);
+    c_.Word1 = std::to_string(segmentCount_);
+    c_.Word2 = std::to_string(segmentPoints_);
+    c_.Ui.SetLine(3, "Segment " + c_.Word1.Str() + ".. " + c_.Word2.Str() + " Co-ordinates converted");
+    if (c_.Ui.Cancelled()) return false;
+    segmentPoints_ = 0;
+    ++segmentCount_;
+    return true;
+  }
+
+  struct Point {
+    double X = 0, Y = 0;
+    bool HasX = false, HasY = false;
+    void TakeX(double x) {
+      X = x;
+      HasX = true;
+    }
+    void TakeY(double y) {
+      Y = y;
+      HasY = true;
+    }
+    bool Whole() const { return HasX && HasY; }
+  };
+
+  void WriteDxfPoint(const Point& p) {
+    ++segmentPoints_;
+    WritePoint(c_, p.Y, p.X);
+  }
+
+  void SayWhatWasPassedOver() {
+    std::string text;
+    for (std::size_t kind = 0; kind < kPassedOverKinds; ++kind) {
+      if (passedOver_[kind] == 0) continue;
+      text += text.empty() ? "Passed over: " : ", ";
+      text += std::to_string(passedOver_[kind]) + " " + std::string(kPassedOver[kind].Name);
+    }
+    if (!text.empty()) c_.Ui.ShowWarning(text);
   }
 
   ConversionContext& c_;
-  int64_t EntityCount = 0;
-  int64_t EntityPoints = 0;
-  double DxfX = 0;
-  double DxfY = 0;
+  TextFile& in_;
+  char line_[kLineKept + 1];  // room for a line end after the text
+  int32_t code_ = 0;
+  bool valueWaiting_ = false;
+  Entity entity_ = Entity::Other;
+  Vertices vertices_ = Vertices::None;
+  Point start_, end_;  // a VERTEX's or an LWPOLYLINE vertex's point is start_
+  int32_t flags_ = 0;
+  int64_t segmentCount_ = 0;
+  int64_t segmentPoints_ = 0;
+  int64_t passedOver_[kPassedOverKinds] = {};
 };
 
 }  // namespace

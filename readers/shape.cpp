@@ -1,7 +1,9 @@
-// ESRI Shape main files of polylines (type 3) or polygons (type 5): every part
-// of every record becomes one segment. Each record is read within its own
-// content length, so a record that holds more than we use costs nothing and
-// one whose counts do not fit it is never trusted.
+// ESRI Shape main files of polylines or polygons, plain (3, 5) or with Z (13,
+// 15) or M (23, 25) values: every part of every record becomes one segment of
+// its x and y. Each record is read within its own content length, so a record
+// that holds more than we use (Z and M values) costs nothing and one whose
+// counts do not fit it is never trusted. Records end where the header's file
+// length says, when that can be believed; what is skipped is said at the end.
 #include "readers/shape.h"
 
 #include <bit>
@@ -26,10 +28,9 @@ int32_t SwapInt32(int32_t value) {
 
 namespace {
 
-constexpr int32_t kPolyLine = 3;
-constexpr int32_t kPolygon = 5;
 constexpr int32_t kNullShape = 0;
 constexpr int32_t kMaxParts = 100000;
+constexpr int64_t kFileHeaderBytes = 100;
 constexpr int64_t kRecordHeaderBytes = 8;    // record number, content length
 constexpr int64_t kShapeTypeBytes = 4;
 constexpr int64_t kPolyHeadBytes = 44;       // type, box, NumParts, NumPoints
@@ -62,15 +63,79 @@ double ReadLittleDouble(ConversionContext& c) {
 
 void ShowAborted(ConversionContext& c, const std::string& why) { c.Ui.ShowError("Conversion aborted! " + why); }
 
+// The types of line work: their records share one layout up to the points.
+bool HoldsLineWork(int32_t shapeType) {
+  switch (shapeType) {
+    case 3: case 5:    // PolyLine, Polygon
+    case 13: case 15:  // PolyLineZ, PolygonZ
+    case 23: case 25:  // PolyLineM, PolygonM
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Why a file of another type is refused, by the type's name.
+std::string WhyNotSupported(int32_t shapeType) {
+  const char* name = nullptr;
+  switch (shapeType) {
+    case 0: name = "Null Shape"; break;
+    case 1: name = "Point"; break;
+    case 8: name = "MultiPoint"; break;
+    case 11: name = "PointZ"; break;
+    case 18: name = "MultiPointZ"; break;
+    case 21: name = "PointM"; break;
+    case 28: name = "MultiPointM"; break;
+    case 31: name = "MultiPatch"; break;
+    default:
+      return "unknown: the Shape format has no such type, so the file may be damaged or not a Shape file";
+  }
+  return std::string(name) + ": only line and polygon files hold line work";
+}
+
+// The end of the records: the file length from the header (in 16-bit words),
+// unless it is shorter than the header, longer than the file, or the header
+// alone in a file that holds more (as a writer leaves it that never came back
+// to fill it in); then the end of the file.
+uint64_t RecordsEnd(int32_t fileLengthWords, uint64_t fileSize) {
+  const int64_t declared = 2 * static_cast<int64_t>(fileLengthWords);
+  if (declared < kFileHeaderBytes || static_cast<uint64_t>(declared) > fileSize) return fileSize;
+  if (declared == kFileHeaderBytes && fileSize > static_cast<uint64_t>(kFileHeaderBytes)) return fileSize;
+  return static_cast<uint64_t>(declared);
+}
+
+// Records passed over for what they hold, counted by reason and said at the
+// end of the file. Null shapes hold nothing and are not counted.
+enum SkipReason { kOtherType, kTooShort, kCountsBeyondLength, kPartTable, kSkipReasons };
+constexpr const char* kSkipReasonTexts[kSkipReasons] = {
+    "of another shape type",
+    "too short for a shape",
+    "whose counts do not fit the record length",
+    "whose part table does not add up",
+};
+
+void SaySkippedRecords(ConversionContext& c, const int64_t (&skipped)[kSkipReasons]) {
+  int64_t total = 0;
+  std::string reasons;
+  for (int reason = 0; reason < kSkipReasons; ++reason) {
+    if (skipped[reason] == 0) continue;
+    total += skipped[reason];
+    reasons += (reasons.empty() ? "" : ", ") + std::to_string(skipped[reason]) + " " + kSkipReasonTexts[reason];
+  }
+  if (total == 0) return;
+  c.Ui.ShowWarning(std::to_string(total) + (total == 1 ? " record was skipped: " : " records were skipped: ") +
+                   reasons);
+}
+
 struct Record {
   uint64_t Start = 0;
   int64_t ContentBytes = 0;  // from the content length in 16-bit words
   uint64_t End() const { return Start + kRecordHeaderBytes + static_cast<uint64_t>(ContentBytes); }
 };
 
-// Goes on at the record's end. False (after telling the user) when the
-// content length cannot be trusted to lead there.
-bool SkipRecord(ConversionContext& c, const Record& r) {
+// Goes on at the record's end; or, when its content length cannot be trusted
+// to lead there, aborts the file: tells the user and returns false.
+bool SkipRecordOrAbort(ConversionContext& c, const Record& r) {
   if (r.ContentBytes < 0 || r.End() > c.InShape.Size()) {
     ShowAborted(c, "Invalid record in Shape file");
     return false;
@@ -92,40 +157,55 @@ bool ValidPartTable(const int32_t* table, int32_t numParts, int32_t numPoints) {
 }  // namespace
 
 void ReadShape(ConversionContext& c) {
-  // File header: only the shape type steers the reading.
+  // File header: the shape type steers the reading, the file length bounds it.
   ReadBigInt32(c);  // file code
   for (int i = 0; i < 5; ++i) ReadBigInt32(c);
-  ReadBigInt32(c);     // file length
+  const int32_t fileLengthWords = ReadBigInt32(c);
   ReadLittleInt32(c);  // version
   const int32_t fileShapeType = ReadLittleInt32(c);
-  if (fileShapeType != kPolyLine && fileShapeType != kPolygon) {
-    ShowAborted(c, "Shape Type NOT SUPPORTED: ShapeType = " + std::to_string(fileShapeType));
+  if (!HoldsLineWork(fileShapeType)) {
+    ShowAborted(c, "Shape Type NOT SUPPORTED: ShapeType = " + std::to_string(fileShapeType) + " (" +
+                       WhyNotSupported(fileShapeType) + ")");
     return;
   }
   for (int i = 0; i < 8; ++i) ReadLittleDouble(c);  // bounding box, Z and M ranges
+  const uint64_t recordsEnd = RecordsEnd(fileLengthWords, c.InShape.Size());
 
   // Filled before use; zeroing 400 KB for every file is wasted.
   const auto partTable = std::make_unique_for_overwrite<int32_t[]>(kMaxParts + 1);
   int64_t partNumber = 0;  // runs on across records
   int64_t partPoints = 0;
+  int64_t skipped[kSkipReasons] = {};
+  const auto skip = [&](const Record& record, SkipReason reason) {
+    ++skipped[reason];
+    return SkipRecordOrAbort(c, record);
+  };
 
   for (;;) {
-    const bool atEnd = AtEof(c, c.InShape);
-    CheckInput(c);
-    if (atEnd) break;
+    // Fewer bytes than a record header before the end are padding.
+    const uint64_t position = c.InShape.Position();
+    if (position >= recordsEnd || recordsEnd - position < kRecordHeaderBytes) break;
 
     Record record;
-    record.Start = c.InShape.Position();
+    record.Start = position;
     ReadBigInt32(c);  // record number
     record.ContentBytes = 2 * static_cast<int64_t>(ReadBigInt32(c));
 
     if (record.ContentBytes < kShapeTypeBytes) {
-      if (!SkipRecord(c, record)) return;
+      if (!skip(record, kTooShort)) return;
       continue;
     }
     const int32_t shapeType = ReadLittleInt32(c);
-    if (shapeType == kNullShape || shapeType != fileShapeType || record.ContentBytes < kPolyHeadBytes) {
-      if (!SkipRecord(c, record)) return;
+    if (shapeType == kNullShape) {
+      if (!SkipRecordOrAbort(c, record)) return;
+      continue;
+    }
+    if (shapeType != fileShapeType) {
+      if (!skip(record, kOtherType)) return;
+      continue;
+    }
+    if (record.ContentBytes < kPolyHeadBytes) {
+      if (!skip(record, kTooShort)) return;
       continue;
     }
 
@@ -139,12 +219,12 @@ void ReadShape(ConversionContext& c) {
     if (numParts < 0 || numPoints < 0 ||
         kPolyHeadBytes + kPartIndexBytes * numParts + kPointBytes * static_cast<int64_t>(numPoints) >
             record.ContentBytes) {
-      if (!SkipRecord(c, record)) return;
+      if (!skip(record, kCountsBeyondLength)) return;
       continue;
     }
     for (int32_t i = 0; i < numParts; ++i) partTable[i] = ReadLittleInt32(c);
     if (!ValidPartTable(partTable.get(), numParts, numPoints)) {
-      if (!SkipRecord(c, record)) return;
+      if (!skip(record, kPartTable)) return;
       continue;
     }
     partTable[numParts] = numPoints;
@@ -169,6 +249,7 @@ void ReadShape(ConversionContext& c) {
     // A record end past the end of the file leaves nothing more to read.
     c.InShape.Seek(record.End());
   }
+  SaySkippedRecords(c, skipped);
 }
 
 }  // namespace tessaline

@@ -47,13 +47,20 @@ class ShapeBytes {
 using Point = std::pair<double, double>;  // x, y
 using Part = std::vector<Point>;
 
-std::string Header(int32_t shapeType) {
+// fileWords is the file length the header gives, in 16-bit words; 50, the
+// header alone, is what a writer leaves that never came back to fill it in.
+std::string Header(int32_t shapeType, int32_t fileWords = 50) {
   ShapeBytes b;
   b.Big(9994);
   for (int i = 0; i < 5; ++i) b.Big(0);
-  b.Big(50).Little(1000).Little(shapeType);
+  b.Big(fileWords).Little(1000).Little(shapeType);
   for (int i = 0; i < 8; ++i) b.Double(0);
   return b.Str();
+}
+
+// A whole file whose header gives its true length.
+std::string File(int32_t shapeType, const std::string& records) {
+  return Header(shapeType, static_cast<int32_t>((100 + records.size()) / 2)) + records;
 }
 
 // A record of any layout: the content after the record header is given whole.
@@ -85,6 +92,31 @@ std::string Poly(const std::vector<Part>& parts, int32_t type = 3) {
                             starts, points));
 }
 
+// The same with the Z or M values that type 13, 15, 23 or 25 adds after the
+// points: a range and a value per point (M values may be left out).
+std::string PolyWithTail(const std::vector<Part>& parts, int32_t type, bool withM = true) {
+  std::vector<int32_t> starts;
+  std::vector<Point> points;
+  for (const Part& part : parts) {
+    starts.push_back(static_cast<int32_t>(points.size()));
+    points.insert(points.end(), part.begin(), part.end());
+  }
+  ShapeBytes tail;
+  if (withM) {
+    tail.Double(-99).Double(99);
+    for (std::size_t i = 0; i < points.size(); ++i) tail.Double(-99 + static_cast<double>(i));
+  }
+  if (type == 13 || type == 15) {  // Z before M
+    ShapeBytes z;
+    z.Double(-7).Double(7);
+    for (std::size_t i = 0; i < points.size(); ++i) z.Double(1e6 + static_cast<double>(i));
+    tail = ShapeBytes().Raw(z.Str() + tail.Str());
+  }
+  return Record(PolyContent(type, static_cast<int32_t>(parts.size()), static_cast<int32_t>(points.size()), starts,
+                            points) +
+                tail.Str());
+}
+
 std::string NullRecord() { return Record(ShapeBytes().Little(0).Str()); }
 
 // A lone point record after a bad one shows that the reader kept step.
@@ -95,6 +127,14 @@ GuardedConversion ConvertShape(const std::string& bytes, const std::function<voi
 }
 
 using Lines = std::vector<std::string>;
+
+// Errors and warnings shown, without the completion report.
+std::vector<Message> Said(const GuardedConversion& r) {
+  std::vector<Message> said;
+  for (const Message& m : r.Host.Messages)
+    if (m.Kind != "information") said.push_back(m);
+  return said;
+}
 
 TEST(SwapInt32, ReversesTheFourBytes) {
   EXPECT_EQ(SwapInt32(0x01020304), 0x04030201);
@@ -109,7 +149,11 @@ struct ShapeCase {
   Lines Body;
   Lines Status;                // status line 3 texts, in order
   std::string Message;         // error message box, if any
+  std::string Warning = {};    // warning at the end of the file, if any
 };
+
+const char* const kCountsSkipped = "1 record was skipped: 1 whose counts do not fit the record length";
+const char* const kPartTableSkipped = "1 record was skipped: 1 whose part table does not add up";
 
 std::vector<ShapeCase> Cases() {
   const Lines noStatus;
@@ -132,10 +176,6 @@ std::vector<ShapeCase> Cases() {
        {"Segment 0.. 3 Co-ordinates converted", "Segment 1.. 3 Co-ordinates converted"},
        ""},
       {"HeaderOnly", Header(5), {}, noStatus, ""},
-      {"PointFileUnsupported", Header(1) + Poly({{{1, 1}}}), {}, noStatus,
-       "Conversion aborted! Shape Type NOT SUPPORTED: ShapeType = 1"},
-      {"PolygonZFileUnsupported", Header(15) + Poly({{{1, 1}}}, 15), {}, noStatus,
-       "Conversion aborted! Shape Type NOT SUPPORTED: ShapeType = 15"},
       {"EmptyPart",
        Header(3) + Record(PolyContent(3, 3, 3, {0, 2, 2}, {{1, 1}, {2, 2}, {3, 3}})),
        {"1.00000+1.00000", "2.00000+2.00000", "-1", "-1", "3.00000+3.00000", "-1"},
@@ -155,26 +195,36 @@ std::vector<ShapeCase> Cases() {
        {"Segment 0.. 1 Co-ordinates converted", "Segment 1.. 1 Co-ordinates converted"}, ""},
       {"RecordOfAnotherTypeIsSkipped",
        Header(3) + Record(ShapeBytes().Little(1).Double(1).Double(2).Str()) + kAfter, {"8.00000+7.00000", "-1"},
-       {"Segment 0.. 1 Co-ordinates converted"}, ""},
+       {"Segment 0.. 1 Co-ordinates converted"}, "", "1 record was skipped: 1 of another shape type"},
       {"RecordTooShortForItsShapeTypeIsSkipped", Header(3) + Record("") + kAfter, {"8.00000+7.00000", "-1"},
-       {"Segment 0.. 1 Co-ordinates converted"}, ""},
+       {"Segment 0.. 1 Co-ordinates converted"}, "", "1 record was skipped: 1 too short for a shape"},
+      {"RecordTooShortForItsCountsIsSkipped", Header(3) + Record(ShapeBytes().Little(3).Double(0).Str()) + kAfter,
+       {"8.00000+7.00000", "-1"}, {"Segment 0.. 1 Co-ordinates converted"}, "",
+       "1 record was skipped: 1 too short for a shape"},
       {"NegativeNumPartsIsSkipped", Header(3) + Record(PolyContent(3, -1, 1, {}, {{1, 1}})) + kAfter,
-       {"8.00000+7.00000", "-1"}, {"Segment 0.. 1 Co-ordinates converted"}, ""},
+       {"8.00000+7.00000", "-1"}, {"Segment 0.. 1 Co-ordinates converted"}, "", kCountsSkipped},
       {"NegativeNumPointsIsSkipped", Header(3) + Record(PolyContent(3, 1, -1, {0}, {{1, 1}})) + kAfter,
-       {"8.00000+7.00000", "-1"}, {"Segment 0.. 1 Co-ordinates converted"}, ""},
+       {"8.00000+7.00000", "-1"}, {"Segment 0.. 1 Co-ordinates converted"}, "", kCountsSkipped},
       {"FirstStartNotZeroIsSkipped",
        Header(3) + Record(PolyContent(3, 1, 2, {1}, {{1, 1}, {2, 2}})) + kAfter, {"8.00000+7.00000", "-1"},
-       {"Segment 0.. 1 Co-ordinates converted"}, ""},
+       {"Segment 0.. 1 Co-ordinates converted"}, "", kPartTableSkipped},
       {"FallingStartsAreSkipped",
        Header(3) + Record(PolyContent(3, 3, 3, {0, 2, 1}, {{1, 1}, {2, 2}, {3, 3}})) + kAfter,
-       {"8.00000+7.00000", "-1"}, {"Segment 0.. 1 Co-ordinates converted"}, ""},
+       {"8.00000+7.00000", "-1"}, {"Segment 0.. 1 Co-ordinates converted"}, "", kPartTableSkipped},
       {"StartPastNumPointsIsSkipped",
        Header(3) + Record(PolyContent(3, 2, 2, {0, 3}, {{1, 1}, {2, 2}})) + kAfter, {"8.00000+7.00000", "-1"},
-       {"Segment 0.. 1 Co-ordinates converted"}, ""},
+       {"Segment 0.. 1 Co-ordinates converted"}, "", kPartTableSkipped},
       // The counts claim two points where the content length holds one.
       {"CountsBeyondContentLengthAreSkipped",
        Header(3) + Record(PolyContent(3, 1, 2, {0}, {{1, 1}})) + kAfter, {"8.00000+7.00000", "-1"},
-       {"Segment 0.. 1 Co-ordinates converted"}, ""},
+       {"Segment 0.. 1 Co-ordinates converted"}, "", kCountsSkipped},
+      {"SkippedRecordsAreCountedByReasonInOneWarning",
+       Header(5) + NullRecord() + Poly({{{1, 1}}}, 3) + Record(PolyContent(5, 1, 2, {1}, {{1, 1}, {2, 2}})) +
+           Poly({{{2, 2}}}, 15) + Record(PolyContent(5, 1, 9, {0}, {{1, 1}})) + Record("") + NullRecord() +
+           Poly({{{7, 8}}}, 5),
+       {"8.00000+7.00000", "-1"}, {"Segment 0.. 1 Co-ordinates converted"}, "",
+       "5 records were skipped: 2 of another shape type, 1 too short for a shape, 1 whose counts do not fit the "
+       "record length, 1 whose part table does not add up"},
       {"InvalidRecordRunningPastTheFileEnds",
        Header(3) + kAfter + Record(PolyContent(3, 1, 2, {1}, {{1, 1}, {2, 2}}), 1000), {"8.00000+7.00000", "-1"},
        {"Segment 0.. 1 Co-ordinates converted"}, "Conversion aborted! Invalid record in Shape file"},
@@ -202,19 +252,93 @@ TEST_P(ShapeCases, Converts) {
   for (const auto& [line, text] : r.Host.Lines)
     if (line == 3) status.push_back(text);
   EXPECT_EQ(status, k.Status);
-  std::vector<Message> messages;
-  if (!k.Message.empty()) messages.push_back({"error", k.Message});
-  // A file that gave no line work, and was not refused, is warned about.
+  std::vector<Message> said;
+  if (!k.Message.empty()) said.push_back({"error", k.Message});
+  if (!k.Warning.empty()) said.push_back({"warning", k.Warning});
+  // A file that gave no line work, and was not refused, is warned about after the reader's own.
   const bool noPoints = std::all_of(k.Body.begin(), k.Body.end(), [](const std::string& l) { return l == "-1"; });
-  if (k.Message.empty() && noPoints) messages.push_back({"warning", "No line segments found"});
-  messages.push_back({"information", ""});
-  ASSERT_FALSE(r.Host.Messages.empty());
-  messages.back().Text = r.Host.Messages.back().Text;  // the completion report
-  EXPECT_EQ(r.Host.Messages, messages);
+  if (k.Message.empty() && noPoints) said.push_back({"warning", "No line segments found"});
+  EXPECT_EQ(Said(r), said);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shape, ShapeCases, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// PolyLineZ and PolygonZ were refused, though their x and y are all a
+// boundary file needs.
+TEST(ShapeReader, ZAndMTypesGiveTheXAndYOfEveryPoint) {
+  const std::vector<Part> parts = {{{1, 2}, {3, 4}, {5, 6}}, {{7, 8}, {9, 10}}};
+  const Lines body = {"2.00000+1.00000", "4.00000+3.00000", "6.00000+5.00000", "-1", "8.00000+7.00000",
+                      "10.00000+9.00000", "-1"};
+  for (const int32_t type : {13, 15, 23, 25}) {
+    for (const bool withM : {true, false}) {
+      const GuardedConversion r =
+          ConvertShape(File(type, PolyWithTail(parts, type, withM) + NullRecord() + PolyWithTail({}, type, withM)));
+      EXPECT_EQ(r.Error, "") << type;
+      EXPECT_EQ(r.Body, body) << type << (withM ? " with M" : " without M");
+      EXPECT_EQ(Said(r), std::vector<Message>()) << type;
+    }
+  }
+}
+
+TEST(ShapeReader, RecordOfThePlainTypeInAZFileIsSkipped) {
+  const GuardedConversion r = ConvertShape(File(13, Poly({{{1, 1}}}, 3) + PolyWithTail({{{7, 8}}}, 13)));
+  EXPECT_EQ(r.Body, Lines({"8.00000+7.00000", "-1"}));
+  EXPECT_EQ(Said(r), std::vector<Message>({{"warning", "1 record was skipped: 1 of another shape type"}}));
+}
+
+TEST(ShapeReader, OtherTypesAreRefusedByName) {
+  const std::string lineWork = ": only line and polygon files hold line work)";
+  const std::pair<int32_t, std::string> cases[] = {
+      {0, "Null Shape" + lineWork},  {1, "Point" + lineWork},        {8, "MultiPoint" + lineWork},
+      {11, "PointZ" + lineWork},     {18, "MultiPointZ" + lineWork}, {21, "PointM" + lineWork},
+      {28, "MultiPointM" + lineWork}, {31, "MultiPatch" + lineWork},
+      {7, "unknown: the Shape format has no such type, so the file may be damaged or not a Shape file)"},
+      {-3, "unknown: the Shape format has no such type, so the file may be damaged or not a Shape file)"},
+  };
+  for (const auto& [type, why] : cases) {
+    const GuardedConversion r = ConvertShape(File(type, Poly({{{1, 1}}}, type)));
+    EXPECT_EQ(r.Body, Lines()) << type;
+    EXPECT_EQ(Said(r), std::vector<Message>({{"error", "Conversion aborted! Shape Type NOT SUPPORTED: ShapeType = " +
+                                                           std::to_string(type) + " (" + why}}));
+  }
+}
+
+// Where the records end: the header's file length when it can be believed,
+// otherwise the end of the file. Fewer bytes than a record header are padding.
+TEST(ShapeReader, RecordsEndWhereTheHeaderSaysWhenThatCanBeBelieved) {
+  const std::string records = Poly({{{1, 2}}}) + Poly({{{3, 4}}});
+  const auto words = [&](std::size_t bytes) { return static_cast<int32_t>(bytes / 2); };
+  const Lines both = {"2.00000+1.00000", "-1", "4.00000+3.00000", "-1"};
+  const Lines first = {"2.00000+1.00000", "-1"};
+  const std::string junk = ShapeBytes().Big(7).Big(-9).Raw("appended by a copy").Str();
+  const struct {
+    const char* Name;
+    std::string Bytes;
+    Lines Body;
+  } cases[] = {
+      {"TrueLength", Header(3, words(100 + records.size())) + records, both},
+      {"JunkAfterTheLength", Header(3, words(100 + records.size())) + records + junk, both},
+      {"PaddingOfZerosAfterTheLength", Header(3, words(100 + records.size())) + records + std::string(512, '\0'),
+       both},
+      {"LengthEndingAfterTheFirstRecord", Header(3, words(100 + records.size() / 2)) + records, first},
+      {"FewerThanEightBytesBeforeTheLength", Header(3, words(106 + records.size())) + records + "\x1A\x1A\x1A" +
+           std::string(3, '\0'), both},
+      {"FewerThanEightBytesAtTheEndOfTheFile", Header(3, 0) + records + "\x1A\x1A\x1A", both},
+      {"LengthShorterThanTheHeader", Header(3, 10) + records, both},
+      {"NegativeLength", Header(3, -1000) + records, both},
+      {"LengthLongerThanTheFile", Header(3, words(102 + records.size())) + records, both},
+      // The header alone: what a writer leaves that never came back to it.
+      {"LengthOfTheHeaderAloneBeforeRecords", Header(3, 50) + records, both},
+      {"HeaderAlone", Header(3, 50), {}},
+  };
+  for (const auto& k : cases) {
+    const GuardedConversion r = ConvertShape(k.Bytes);
+    EXPECT_EQ(r.Error, "") << k.Name;
+    EXPECT_EQ(r.Body, k.Body) << k.Name;
+    EXPECT_EQ(Said(r), std::vector<Message>()) << k.Name;
+  }
+}
 
 TEST(ShapeReader, HundredThousandPartsAreAccepted) {
   const std::string bytes = Header(3) + Record(PolyContent(3, 100000, 1, std::vector<int32_t>(100000, 0), {{1, 1}}));
@@ -223,7 +347,7 @@ TEST(ShapeReader, HundredThousandPartsAreAccepted) {
   EXPECT_EQ(r.Body[0], "-1");
   EXPECT_EQ(r.Body[99999], "1.00000+1.00000");
   EXPECT_EQ(r.Body[100000], "-1");
-  EXPECT_EQ(r.Host.Messages.size(), 1u);  // the completion report only
+  EXPECT_EQ(Said(r), std::vector<Message>());
 }
 
 TEST(ShapeReader, FileCutInsideAPointEndsWithReadBeyondEnd) {
@@ -252,8 +376,9 @@ TEST(ShapeReader, CancelStopsAfterThePartInProgress) {
   EXPECT_TRUE(r.Host.Messages.empty());
 }
 
-// Polyline, polygon (holes, several polygons, null records) and projected
-// files written by ogr2ogr; the bodies are what GDAL reads back.
+// Polyline, polygon (holes, several polygons, null records), projected,
+// PolygonZ and PolyLineM files written by ogr2ogr; the bodies are what GDAL
+// reads back.
 TEST(ShapeReader, FilesWrittenByOgr2ogrMatchWhatGdalReadsBack) { ExpectOracleBodies("shape", ".shp", 6); }
 
 // Any bytes, cut anywhere: a message or a short output, never a crash or a hang.
