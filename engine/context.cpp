@@ -68,6 +68,7 @@ TextFile::~TextFile() { Close(); }
 
 bool TextFile::OpenFor(const std::string& name, Mode mode) {
   Close();
+  source_.reset();
   errno = 0;
   std::FILE* f = platform::OpenFile(name, mode == Mode::Read ? "rb" : "wb");
   if (f == nullptr) {
@@ -112,7 +113,8 @@ bool TextFile::Close() {
 bool TextFile::Fill() {
   if (mode_ != Mode::Read || ended_) return false;
   pos_ = end_ = 0;
-  const std::size_t got = std::fread(buf_.get(), 1, cap_, file_);
+  const std::size_t got =
+      source_ ? source_->Read(file_, buf_.get(), cap_, pending_) : std::fread(buf_.get(), 1, cap_, file_);
   if (got == 0) {
     if (std::ferror(file_)) pending_ = SystemFailureCode(errno, name_);
     ended_ = true;
@@ -300,10 +302,16 @@ void OpenText(ConversionContext& c, TextFile& f) {
     c.Fail(kFileNotFound);
     return;
   }
-  // Read again the same way: a file read with line-feed ends stays so.
+  // Read again the same way: a file read with line-feed ends, or through a
+  // source, stays so.
   const std::string name = f.name_;
   const bool lineFeedEnds = f.lineFeedEnds_;
-  if (f.OpenFor(name, TextFile::Mode::Read)) f.lineFeedEnds_ = lineFeedEnds;
+  std::unique_ptr<TextSource> source = std::move(f.source_);
+  if (f.OpenFor(name, TextFile::Mode::Read)) {
+    f.lineFeedEnds_ = lineFeedEnds;
+    if (source) source->Restart();
+    f.source_ = std::move(source);
+  }
 }
 
 void CreateText(ConversionContext&, TextFile& f, const std::string& name) {
