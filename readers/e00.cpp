@@ -1,10 +1,12 @@
 // ARC/INFO export files: every arc of the ARC sections becomes one segment.
 // A first pass learns the precision of the arcs and the PRJ block's
-// projection, so that the co-ordinate form is settled before any point.
+// projection, so that the co-ordinate form is settled before any point. A
+// compressed file is read through its expansion, line for line the same.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "engine/e00expand.h"
 #include "engine/lineends.h"
 #include "readers/readers.h"
 #include "engine/util.h"
@@ -105,6 +107,7 @@ void ReadArcPoints(ConversionContext& c, bool doublePrecision) {
 }  // namespace
 
 void ReadE00(ConversionContext& c) {
+  if (IsCompressedE00(c, c.InText)) ReadExpanded(c.InText);
   NormaliseLineEnds(c);
   c.Ui.SetLine(2, "Examining file contents... Please wait");
   c.LatLong = true;
