@@ -56,6 +56,12 @@ TEST(ReadE00, InputEndingInsidePrjBlockStopsAndCounts) { ExpectMendedCase("input
 // A pair count near the 32-bit limit overflowed and read on past the end.
 TEST(ReadE00, HugePairCountEndsWithTheInput) { ExpectMendedCase("huge pair count at the end"); }
 
+// A record header whose ten-digit field touches its neighbour ended the run
+// with "Invalid numeric input"; GDAL reads the fields by their columns.
+TEST(ReadE00, RecordHeaderWithTouchingTenDigitFieldsIsReadByColumns) {
+  ExpectMendedCase("ten-digit fields touching in a record header");
+}
+
 TEST(ReadE00, NoArcSectionWarnsOnceAndTheBatchGoesOn) {
   test::TempDir dir;
   dir.Write("a.e00", "EXP  0 A.E00\r\nLAB  2\r\nEOS\r\n");
