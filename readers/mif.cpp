@@ -74,6 +74,7 @@ class MifReader {
   ConversionContext& c_;
   TextFile MidFile;
   bool MidExists = false;
+  bool MidLineFeedEnds = false;
   // What the CoordSys clause still needs when a line ends before it does.
   enum class CoordSysNeeds { Nothing, Kind, Projection, ProjectionType, Units, UnitsName };
   CoordSysNeeds CoordSysNext = CoordSysNeeds::Nothing;
@@ -115,7 +116,8 @@ void MifReader::OpenMidFile() {
   OpenText(c_, MidFile, name);
   CheckInput(c_);
   // Read with the rule the input's line ends get, without a second copy.
-  if (FirstLineEndIsBareLineFeed(c_, MidFile)) MidFile.SetLineFeedEnds(true);
+  MidLineFeedEnds = FirstLineEndIsBareLineFeed(c_, MidFile);
+  MidFile.SetLineFeedEnds(MidLineFeedEnds);
 }
 
 // A clause may go on over the lines after it ("CoordSys Earth" and then
@@ -254,21 +256,36 @@ bool MifReader::ReadMifSections(int32_t n) {
   return true;
 }
 
+// The comment is written as the .MID line is read, so that memory stays the
+// same however long the line; braces in it become brackets.
 void MifReader::WriteMidComment() {
-  std::string text = std::to_string(ObjectNo);
+  bool fromMid = false;
   if (MidExists) {
     const bool ended = AtEnd(c_, MidFile);
     CheckInput(c_);
-    if (!ended) {
-      text = ReadWholeLine(c_, MidFile);
-      CheckInput(c_);
-      for (char& ch : text) {
-        if (ch == '{') ch = '[';
-        if (ch == '}') ch = ']';
-      }
+    fromMid = !ended;
+  }
+  if (!fromMid) {
+    WriteLine(c_, c_.OutBdy, "{ " + std::to_string(ObjectNo) + " }");
+    CheckInput(c_);
+    return;
+  }
+  WriteText(c_, c_.OutBdy, "{ ");
+  char chunk[4096];
+  std::size_t n = 0;
+  for (;;) {
+    const int ch = MidFile.Peek();
+    if (ch == kEndOfFile || ch == '\r' || (ch == '\n' && MidLineFeedEnds)) break;
+    MidFile.Take();
+    chunk[n++] = ch == '{' ? '[' : ch == '}' ? ']' : static_cast<char>(ch);
+    if (n == sizeof chunk) {
+      WriteText(c_, c_.OutBdy, {chunk, n});
+      n = 0;
     }
   }
-  WriteLine(c_, c_.OutBdy, "{ " + text + " }");
+  MidFile.TakeLineEnd();
+  WriteText(c_, c_.OutBdy, {chunk, n});
+  WriteLine(c_, c_.OutBdy, " }");
   CheckInput(c_);
 }
 

@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
 
 #include "engine/context.h"
 #include "readers/readers.h"
@@ -176,6 +180,42 @@ TEST(ReadMif, GdalFixturesWithTheCoordSysOverTwoLinesReadTheSame) {
     for (std::string line; std::getline(body, line);) expected.push_back(line);
     EXPECT_EQ(result.Bodies[0], expected) << name;
   }
+}
+
+// A .MID line was read whole before it was written: 150 MB on one line took
+// 440 MB of memory. It runs now under a limit of 32 MB of address space.
+TEST(ReadMif, LongMidLineIsWrittenInConstantMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#else
+  test::TempDir dir;
+  dir.Write("long.mif", kHeader + "Pline 2\r\n1 2\r\n3 4\r\nPline 2\r\n5 6\r\n7 8\r\n");
+  std::string block;
+  for (int i = 0; i < 1 << 17; ++i) block += "{ab}cdef";
+  const std::size_t repeats = 50 * (1 << 20) / 8;
+  {
+    std::ofstream mid(dir.Path("long.mid"), std::ios::binary);
+    for (int i = 0; i < 50; ++i) mid << block;
+    mid << "\r\nsecond\r\n";
+  }
+  const std::string command = "cd '" + dir.Root().string() + "' && ulimit -v 32768 && '" TESSALINE_CONVERT
+                              "' -q -f long.mif > /dev/null 2>&1";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  std::ifstream out(dir.Path("long.bdy"), std::ios::binary);
+  std::string line;
+  for (int header = 0; header < 5; ++header) std::getline(out, line);
+  std::getline(out, line);
+  ASSERT_EQ(line.size(), repeats * 8 + 5);
+  EXPECT_EQ(line.substr(0, 10), "{ [ab]cdef");
+  EXPECT_EQ(line.substr(line.size() - 11), "[ab]cdef }\r");
+  EXPECT_EQ(line.find('{', 1), std::string::npos);
+  std::getline(out, line);
+  EXPECT_EQ(line, "2.00000+1.00000\r");
+  for (int skipped = 0; skipped < 2; ++skipped) std::getline(out, line);
+  std::getline(out, line);
+  EXPECT_EQ(line, "{ second }\r");
+#endif
 }
 
 TEST(ReadMif, PointThatIsNotANumberEndsTheRunWithAClearMessage) {
