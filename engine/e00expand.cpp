@@ -22,6 +22,7 @@
 // oracle for the tests.
 #include "engine/e00expand.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -56,12 +57,30 @@ class E00Expansion final : public TextSource {
   void Step();
   void CopyFirstLine();
   void ExpandEscape();
+  void CopyPlainBytes();
   void ExpandNumber();
+  void PutPairs(int first);
   void ExpandAfterNumber(int escaped);
   void ExpandBlanks();
   void StartNumber(int header);
-  void PutPair(int value);
-  void PutMantissaDigit(char digit);
+  void PutPair(int value) {
+    Hold(static_cast<char>('0' + value / 10));
+    Hold(static_cast<char>('0' + value % 10));
+  }
+  void Hold(char digit) {
+    if (heldCount_ < kHeldDigits) {
+      held_[heldCount_++] = digit;
+      return;
+    }
+    PutMantissaDigit(held_[0]);
+    held_[0] = held_[1];
+    held_[1] = held_[2];
+    held_[2] = digit;
+  }
+  void PutMantissaDigit(char digit) {
+    Put(digit);
+    if (++mantissaDigits_ == point_) Put('.');
+  }
   void EndNumber();
   void EndCutNumber();
   void Fail() {
@@ -79,6 +98,7 @@ class E00Expansion final : public TextSource {
   bool fileEnded_ = false;
   std::FILE* file_ = nullptr;
   char* out_ = nullptr;
+  char* outEnd_ = nullptr;
   Stage stage_ = Stage::FirstLine;
   std::size_t firstLineLength_ = 0;
   bool failed_ = false;
@@ -88,7 +108,7 @@ class E00Expansion final : public TextSource {
   int exponent_ = 0;  // 0: none, 1: "E+", 2: "E-"
   bool oddCount_ = false;
   int mantissaDigits_ = 0;
-  char held_[kHeldDigits + 1] = {};
+  char held_[kHeldDigits] = {};
   int heldCount_ = 0;
 };
 
@@ -121,7 +141,8 @@ int E00Expansion::NextByte() {
 std::size_t E00Expansion::Read(std::FILE* file, char* out, std::size_t n, int32_t& pending) {
   file_ = file;
   out_ = out;
-  while (stage_ != Stage::Ended && static_cast<std::size_t>(out + n - out_) >= kLongestStep) Step();
+  outEnd_ = out + n;
+  while (stage_ != Stage::Ended && static_cast<std::size_t>(outEnd_ - out_) >= kLongestStep) Step();
   // The text before a fault is read first; the fault ends it.
   if (out_ == out && failed_) pending = kInvalidNumeric;
   return static_cast<std::size_t>(out_ - out);
@@ -164,6 +185,7 @@ void E00Expansion::ExpandEscape() {
   }
   if (b != '~') {
     Put(static_cast<char>(b));
+    CopyPlainBytes();
     return;
   }
   const int escaped = NextByte();
@@ -180,6 +202,19 @@ void E00Expansion::ExpandEscape() {
   } else {
     Fail();
   }
+}
+
+// The plain bytes after a plain byte, as many as the buffers hold, at once.
+void E00Expansion::CopyPlainBytes() {
+  const char* in = compressed_.get() + pos_;
+  const std::size_t n = std::min(end_ - pos_, static_cast<std::size_t>(outEnd_ - out_));
+  std::size_t i = 0;
+  while (i < n && in[i] != '~' && in[i] != '\r' && in[i] != '\n' && in[i] != kSubChar) {
+    out_[i] = in[i];
+    ++i;
+  }
+  pos_ += i;
+  out_ += i;
 }
 
 void E00Expansion::ExpandBlanks() {
@@ -209,7 +244,7 @@ void E00Expansion::StartNumber(int header) {
 void E00Expansion::ExpandNumber() {
   const int b = NextByte();
   if (b >= kFirstPairChar && b <= kLastPairChar) {
-    PutPair(b - kFirstPairChar);
+    PutPairs(b);
     return;
   }
   if (b == kHighPairsChar) {
@@ -254,20 +289,16 @@ void E00Expansion::ExpandAfterNumber(int escaped) {
   }
 }
 
-void E00Expansion::PutPair(int value) {
-  for (const char digit : {static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)}) {
-    held_[heldCount_++] = digit;
-    if (heldCount_ > kHeldDigits) {
-      PutMantissaDigit(held_[0]);
-      std::memmove(held_, held_ + 1, kHeldDigits);
-      --heldCount_;
-    }
+// A pair and the pairs right after it in the buffer, while there is room.
+void E00Expansion::PutPairs(int first) {
+  int b = first;
+  for (;;) {
+    PutPair(b - kFirstPairChar);
+    if (pos_ == end_ || static_cast<std::size_t>(outEnd_ - out_) < kLongestStep) return;
+    b = static_cast<unsigned char>(compressed_[pos_]);
+    if (b < kFirstPairChar || b > kLastPairChar) return;
+    ++pos_;
   }
-}
-
-void E00Expansion::PutMantissaDigit(char digit) {
-  Put(digit);
-  if (++mantissaDigits_ == point_) Put('.');
 }
 
 void E00Expansion::EndNumber() {
