@@ -104,6 +104,7 @@ TextFile::~TextFile() { Close(); }
 
 bool TextFile::OpenFor(const std::string& name, Mode mode) {
   Close();
+  source_.reset();
   errno = 0;
   std::FILE* f = platform::OpenFile(name, mode == Mode::Read ? "rb" : "wb");
   if (f == nullptr) {
@@ -154,9 +155,10 @@ bool TextFile::Fill() {
   if (mode_ != Mode::Read || ended_) return false;
   bufferStart_ += end_;
   pos_ = end_ = 0;
-  if (watch_) watch_->Filled(bufferStart_, size_);
+  if (watch_) watch_->Filled(source_ ? source_->FileBytesRead() : bufferStart_, size_);
   errno = 0;
-  const std::size_t got = std::fread(buf_.get(), 1, cap_, file_);
+  const std::size_t got =
+      source_ ? source_->Read(file_, buf_.get(), cap_, pending_) : std::fread(buf_.get(), 1, cap_, file_);
   if (got == 0) {
     if (std::ferror(file_)) pending_ = SystemFailure(errno, name_);
     ended_ = true;
@@ -354,10 +356,16 @@ void OpenText(ConversionContext& c, TextFile& f) {
     c.Fail(kFileNotFound);
     return;
   }
-  // Read again the same way: a file read with line-feed ends stays so.
+  // Read again the same way: a file read with line-feed ends, or through a
+  // source, stays so.
   const std::string name = f.name_;
   const bool lineFeedEnds = f.lineFeedEnds_;
-  if (f.OpenFor(name, TextFile::Mode::Read)) f.lineFeedEnds_ = lineFeedEnds;
+  std::unique_ptr<TextSource> source = std::move(f.source_);
+  if (f.OpenFor(name, TextFile::Mode::Read)) {
+    f.lineFeedEnds_ = lineFeedEnds;
+    if (source) source->Restart();
+    f.source_ = std::move(source);
+  }
 }
 
 void CreateText(ConversionContext&, TextFile& f, const std::string& name) {

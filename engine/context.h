@@ -120,6 +120,20 @@ class ShortText {
 constexpr int kEndOfFile = -1;
 constexpr char kSubChar = 0x1A;  // ends a text file
 
+// Text that a TextFile reads in place of its file's own bytes, made from the
+// file as it is needed (a compressed E00 file is expanded so).
+class TextSource {
+ public:
+  virtual ~TextSource() = default;
+  // The file is at its first byte again.
+  virtual void Restart() = 0;
+  // Up to n (at least 256) bytes of text into out, reading file as needed;
+  // 0 at the end. A fault in the file's bytes is recorded in pending.
+  virtual std::size_t Read(std::FILE* file, char* out, std::size_t n, Failure& pending) = 0;
+  // Bytes of the file read so far: where the reading stands, for progress.
+  virtual uint64_t FileBytesRead() const = 0;
+};
+
 // A buffered text file, open for reading or for writing. Lines end at a
 // carriage return (CR LF counts as one); a byte 1A hex ends the input.
 class TextFile {
@@ -177,6 +191,9 @@ class TextFile {
   // without a converted copy: a line ends at CR or LF, and only that one
   // character is taken as the line end.
   void SetLineFeedEnds(bool on) { lineFeedEnds_ = on; }
+  // Reads through source from the next fill on, also when OpenText(c, f)
+  // opens the file again from its start; opening another file drops it.
+  void SetSource(std::unique_ptr<TextSource> source) { source_ = std::move(source); }
 
   void Put(std::string_view text) {
     if (text.size() <= cap_ - end_) {
@@ -216,6 +233,7 @@ class TextFile {
   std::size_t end_ = 0;  // reading: end of valid data; writing: bytes buffered
   bool ended_ = false;   // reading: no more data to fill (physical end or 1A)
   bool lineFeedEnds_ = false;
+  std::unique_ptr<TextSource> source_;
   bool failed_ = false;  // writing: a write failed; later output is dropped
   Failure writeFailure_;
   InputWatch* watch_ = nullptr;

@@ -1,10 +1,14 @@
 // ARC/INFO export files: every arc of the ARC sections becomes one segment.
 // A first pass learns the precision of the arcs and the PRJ block's
-// projection, so that the co-ordinate form is settled before any point.
+// projection, so that the co-ordinate form is settled before any point. A
+// compressed file is read through its expansion, line for line the same.
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 
+#include "engine/e00expand.h"
 #include "engine/lineends.h"
 #include "readers/readers.h"
 #include "engine/util.h"
@@ -75,6 +79,66 @@ FirstPass ExamineFile(ConversionContext& c) {
   return pass;
 }
 
+constexpr int kHeaderFields = 7;
+constexpr std::size_t kHeaderFieldWidth = 10;
+using HeaderFields = int32_t[kHeaderFields];
+
+// The leading fields that the tokens of a record header line give, and how
+// many; false when a token is no number.
+bool HeaderFieldsByTokens(std::string_view line, HeaderFields& fields, int& count) {
+  count = 0;
+  while (count < kHeaderFields) {
+    while (!line.empty() && static_cast<unsigned char>(line.front()) <= 32) line.remove_prefix(1);
+    if (line.empty()) return true;
+    std::size_t length = 0;
+    while (length < line.size() && static_cast<unsigned char>(line[length]) > 32) ++length;
+    const IntResult r = ParseInt(line.substr(0, length));
+    if (r.Code != 0) return false;
+    fields[count++] = r.Value;
+    line.remove_prefix(length);
+  }
+  return true;
+}
+
+// The fields by their columns, counted from the line's end: the blanks
+// before the first field were passed over in looking for the record. False
+// unless the line has the width of the seven fields and each is a number.
+bool HeaderFieldsByColumns(std::string_view line, HeaderFields& fields) {
+  line = RTrim(line);
+  const std::size_t width = kHeaderFields * kHeaderFieldWidth;
+  if (line.size() > width || line.size() <= width - kHeaderFieldWidth) return false;
+  HeaderFields read;
+  std::size_t end = line.size();
+  for (int i = kHeaderFields - 1; i >= 0; --i) {
+    const std::size_t start = i == 0 ? 0 : end - kHeaderFieldWidth;
+    const IntResult r = ParseInt(line.substr(start, end - start));
+    if (r.Code != 0) return false;
+    read[i] = r.Value;
+    end = start;
+  }
+  std::copy(std::begin(read), std::end(read), fields);
+  return true;
+}
+
+// Reads a record header's seven fields as the tokens of its line, and of the
+// lines after it when the line holds fewer. A field of ten digits touches
+// the one before it, leaving a token that is no number or too few tokens: a
+// line of the seven fields' width is then read by its columns.
+void ReadRecordHeader(ConversionContext& c, HeaderFields& fields) {
+  ReadLine(c, c.InText);
+  CheckInput(c);
+  int count = 0;
+  const bool numbers = HeaderFieldsByTokens(c.Line, fields, count);
+  if (numbers && count == kHeaderFields) return;
+  if (HeaderFieldsByColumns(c.Line, fields)) return;
+  if (!numbers) {
+    c.Fail(kInvalidNumeric);
+    return;
+  }
+  for (; count < kHeaderFields; ++count) fields[count] = ReadInt(c, c.InText);
+  SkipLine(c, c.InText);
+}
+
 // Reads the co-ordinate lines of one ARC record and offers its pairs.
 void ReadArcPoints(ConversionContext& c, bool doublePrecision) {
   const int64_t pairs = c.PointCount;  // wide: (count + 1) must not overflow
@@ -105,6 +169,7 @@ void ReadArcPoints(ConversionContext& c, bool doublePrecision) {
 }  // namespace
 
 void ReadE00(ConversionContext& c) {
+  if (IsCompressedE00(c, c.InText)) ReadExpanded(c.InText);
   NormaliseLineEnds(c);
   c.Ui.SetLine(2, "Examining file contents... Please wait");
   c.LatLong = true;
@@ -134,11 +199,11 @@ void ReadE00(ConversionContext& c) {
       const bool sectionCut = AtEnd(c, c.InText);
       CheckInput(c);
       if (sectionCut) return;
-      c.SegmentNo = ReadInt(c, c.InText);
-      for (int skipped = 0; skipped < 5; ++skipped) ReadInt(c, c.InText);
-      c.PointCount = ReadInt(c, c.InText);
-      SkipLine(c, c.InText);
+      HeaderFields header;
+      ReadRecordHeader(c, header);
       CheckInput(c);
+      c.SegmentNo = header[0];
+      c.PointCount = header[kHeaderFields - 1];
       if (c.SegmentNo == -1) break;
       ReadArcPoints(c, pass.DoublePrecision);
       if (!c.SegmentStart) {

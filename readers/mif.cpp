@@ -66,7 +66,7 @@ class MifReader {
  private:
   void OpenMidFile();
   void ReadHeader();
-  void ApplyCoordSys();
+  void ContinueCoordSys(std::string_view text);
   bool ReadObject();  // false when the user cancelled
   bool ReadMifSections(int32_t n);
   void WriteMidComment();
@@ -74,6 +74,10 @@ class MifReader {
   ConversionContext& c_;
   TextFile MidFile;
   bool MidExists = false;
+  bool MidLineFeedEnds = false;
+  // What the CoordSys clause still needs when a line ends before it does.
+  enum class CoordSysNeeds { Nothing, Kind, Projection, ProjectionType, Units, UnitsName };
+  CoordSysNeeds CoordSysNext = CoordSysNeeds::Nothing;
   int64_t ObjectNo = 0;
   int32_t SectionCount = 0;
   int32_t ProjectionType = 0;
@@ -112,35 +116,65 @@ void MifReader::OpenMidFile() {
   OpenText(c_, MidFile, name);
   CheckInput(c_);
   // Read with the rule the input's line ends get, without a second copy.
-  if (FirstLineEndIsBareLineFeed(c_, MidFile)) MidFile.SetLineFeedEnds(true);
+  MidLineFeedEnds = FirstLineEndIsBareLineFeed(c_, MidFile);
+  MidFile.SetLineFeedEnds(MidLineFeedEnds);
 }
 
+// A clause may go on over the lines after it ("CoordSys Earth" and then
+// "Projection 1, 104"): a CoordSys that a line ends too early takes its next
+// words from the next lines, unless a word there is not the one it needs.
 void MifReader::ReadHeader() {
+  CoordSysNext = CoordSysNeeds::Nothing;
   for (;;) {
     ReadLine(c_, c_.InText);
     CheckInput(c_);
     NormaliseAndSplit(c_);
-    if (c_.Word1 == "COORDSYS") ApplyCoordSys();
+    if (CoordSysNext != CoordSysNeeds::Nothing) {
+      ContinueCoordSys(c_.Line);
+    } else if (c_.Word1 == "COORDSYS") {
+      CoordSysNext = CoordSysNeeds::Kind;
+      ContinueCoordSys(c_.Word2);
+    }
     const bool ended = AtEnd(c_, c_.InText);
     CheckInput(c_);
     if (ended || c_.Line == "DATA") return;
   }
 }
 
-void MifReader::ApplyCoordSys() {
-  SplitFirstWord(c_.Word2, c_.Word1, c_.Word2);
-  if (c_.Word1 == "EARTH") {
-    SplitFirstWord(c_.Word2, c_.Word1, c_.Word2);
-    if (!(c_.Word1 == "PROJECTION")) return;
-    const std::string_view rest = c_.Word2.View();
-    c_.Word1 = LTrim(RTrim(rest.substr(0, rest.find(','))));
-    ProjectionType = WholeNumber(c_, c_.Word1);
-    c_.LatLong = ProjectionType == 1;
-  } else if (c_.Word1 == "NONEARTH") {
-    SplitFirstWord(c_.Word2, c_.Word1, c_.Word2);
-    if (!(c_.Word1 == "UNITS")) return;
-    SplitFirstWord(c_.Word2, c_.Word1, c_.Word2);
-    c_.LatLong = !(c_.Word1 == "\"M\"");
+// Reads the words of the CoordSys clause that text holds, from where the
+// clause stands; the projection type is what comes before the first comma.
+void MifReader::ContinueCoordSys(std::string_view text) {
+  ShortText word, rest(text);
+  while (CoordSysNext != CoordSysNeeds::Nothing) {
+    if (RTrim(rest).empty()) return;  // the clause goes on over the next line
+    if (CoordSysNext == CoordSysNeeds::ProjectionType) {
+      const std::string_view type = rest.View();
+      word = LTrim(RTrim(type.substr(0, type.find(','))));
+      ProjectionType = WholeNumber(c_, word);
+      c_.LatLong = ProjectionType == 1;
+      CoordSysNext = CoordSysNeeds::Nothing;
+      return;
+    }
+    SplitFirstWord(rest, word, rest);
+    switch (CoordSysNext) {
+      case CoordSysNeeds::Kind:
+        CoordSysNext = word == "EARTH"      ? CoordSysNeeds::Projection
+                       : word == "NONEARTH" ? CoordSysNeeds::Units
+                                            : CoordSysNeeds::Nothing;
+        break;
+      case CoordSysNeeds::Projection:
+        CoordSysNext = word == "PROJECTION" ? CoordSysNeeds::ProjectionType : CoordSysNeeds::Nothing;
+        break;
+      case CoordSysNeeds::Units:
+        CoordSysNext = word == "UNITS" ? CoordSysNeeds::UnitsName : CoordSysNeeds::Nothing;
+        break;
+      case CoordSysNeeds::UnitsName:
+        c_.LatLong = !(word == "\"M\"");
+        CoordSysNext = CoordSysNeeds::Nothing;
+        break;
+      default:
+        CoordSysNext = CoordSysNeeds::Nothing;
+    }
   }
 }
 
@@ -222,21 +256,36 @@ bool MifReader::ReadMifSections(int32_t n) {
   return true;
 }
 
+// The comment is written as the .MID line is read, so that memory stays the
+// same however long the line; braces in it become brackets.
 void MifReader::WriteMidComment() {
-  std::string text = std::to_string(ObjectNo);
+  bool fromMid = false;
   if (MidExists) {
     const bool ended = AtEnd(c_, MidFile);
     CheckInput(c_);
-    if (!ended) {
-      text = ReadWholeLine(c_, MidFile);
-      CheckInput(c_);
-      for (char& ch : text) {
-        if (ch == '{') ch = '[';
-        if (ch == '}') ch = ']';
-      }
+    fromMid = !ended;
+  }
+  if (!fromMid) {
+    WriteLine(c_, c_.OutBdy, "{ " + std::to_string(ObjectNo) + " }");
+    CheckInput(c_);
+    return;
+  }
+  WriteText(c_, c_.OutBdy, "{ ");
+  char chunk[4096];
+  std::size_t n = 0;
+  for (;;) {
+    const int ch = MidFile.Peek();
+    if (ch == kEndOfFile || ch == '\r' || (ch == '\n' && MidLineFeedEnds)) break;
+    MidFile.Take();
+    chunk[n++] = ch == '{' ? '[' : ch == '}' ? ']' : static_cast<char>(ch);
+    if (n == sizeof chunk) {
+      WriteText(c_, c_.OutBdy, {chunk, n});
+      n = 0;
     }
   }
-  WriteLine(c_, c_.OutBdy, "{ " + text + " }");
+  MidFile.TakeLineEnd();
+  WriteText(c_, c_.OutBdy, {chunk, n});
+  WriteLine(c_, c_.OutBdy, " }");
   CheckInput(c_);
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <initializer_list>
 #include <random>
@@ -224,6 +226,9 @@ TEST_P(DxfCases, Converts) {
   EXPECT_EQ(r.Body, k.Body);
   std::vector<Message> said;
   if (!k.Warning.empty()) said.push_back({"warning", k.Warning});
+  // A file that gave no line work, and did not end in an error, is warned about after the reader's own.
+  const bool noPoints = std::all_of(k.Body.begin(), k.Body.end(), [](const std::string& l) { return l == "-1"; });
+  if (k.Error.empty() && noPoints) said.push_back({"warning", "No line segments found"});
   EXPECT_EQ(Said(r), said);
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 #include "engine/context.h"
@@ -58,6 +59,12 @@ TEST(ReadE00, InputEndingInsidePrjBlockStopsAndCounts) { ExpectMendedCase("input
 
 // A pair count near the 32-bit limit overflowed and read on past the end.
 TEST(ReadE00, HugePairCountEndsWithTheInput) { ExpectMendedCase("huge pair count at the end"); }
+
+// A record header whose ten-digit field touches its neighbour ended the run
+// with "Invalid numeric input"; GDAL reads the fields by their columns.
+TEST(ReadE00, RecordHeaderWithTouchingTenDigitFieldsIsReadByColumns) {
+  ExpectMendedCase("ten-digit fields touching in a record header");
+}
 
 TEST(ReadE00, NoArcSectionWarnsOnceAndTheBatchGoesOn) {
   test::TempDir dir;
@@ -125,6 +132,120 @@ TEST(ReadE00, SampleMatchesWhatGdalReads) {
   std::istringstream body(test::ReadFile(kData + "/e00/coast_gdal.body"));
   for (std::string line; std::getline(body, line);) expected.push_back(line);
   EXPECT_EQ(result.Body, expected);
+}
+
+// Real coastlines (GSHHG, by gmt coast) written as export files, single
+// precision (faroe) and double (scilly), and compressed by e00conv at both
+// levels (data/e00/make_coast.py).
+const char* const kCoasts[] = {"faroe", "scilly"};
+
+std::string Coast(const std::string& name) { return test::ReadFile(kData + "/e00/" + name + ".e00"); }
+
+std::string WithCrLf(const std::string& text) {
+  std::string out;
+  for (const char ch : text) {
+    if (ch == '\n') out += '\r';
+    out += ch;
+  }
+  return out;
+}
+
+// Compressed files ended with "Invalid numeric input".
+TEST(ReadE00, CompressedFilesConvertAsTheirExpandedForms) {
+  for (const std::string name : kCoasts) {
+    const auto expanded = Convert("in.e00", Coast(name));
+    ASSERT_GT(expanded.Body.size(), 30u) << name;
+    for (const std::string level : {"_partial", "_full"}) {
+      const std::string compressed = Coast(name + level);
+      ASSERT_EQ(compressed.substr(0, 7), "EXP  1 ") << name << level;
+      for (const std::string& bytes : {compressed, WithCrLf(compressed)}) {
+        const auto result = Convert("in.e00", bytes);
+        EXPECT_EQ(result.Body, expanded.Body) << name << level;
+        EXPECT_EQ(result.Host.Messages, expanded.Host.Messages) << name << level;
+      }
+    }
+  }
+}
+
+// A cut after a line end of the compressed stream gives what the expanded
+// file cut after the same line gives; any other cut never more.
+TEST(ReadE00, CompressedFileCutShortGivesThePointsItHolds) {
+  const std::string expanded = Coast("faroe");
+  const std::string compressed = Coast("faroe_full");
+  const std::size_t full = Convert("in.e00", expanded).Body.size();
+  std::size_t lineEnd = expanded.find('\n');  // the first line is kept as it is
+  std::size_t cutsAtLineEnds = 0;
+  char previous = 0;
+  for (std::size_t i = compressed.find('\n') + 1; i < compressed.size(); ++i) {
+    if (compressed[i] == '\n') continue;  // the stream's own line ends mean nothing
+    const bool afterLineEnd = previous == '~' && compressed[i] == '}';
+    previous = afterLineEnd ? 0 : compressed[i];
+    if (afterLineEnd) lineEnd = expanded.find('\n', lineEnd + 1);
+    if (!afterLineEnd && i % 5 != 0) continue;
+    const std::size_t cut = i + 1;
+    try {
+      const auto result = Convert("in.e00", compressed.substr(0, cut));
+      EXPECT_LE(result.Body.size(), full) << cut;
+      if (afterLineEnd) {
+        ++cutsAtLineEnds;
+        EXPECT_EQ(result.Body, Convert("in.e00", expanded.substr(0, lineEnd + 1)).Body) << cut;
+      }
+    } catch (const InputError& e) {
+      ADD_FAILURE() << cut << ": " << e.what();
+    }
+  }
+  EXPECT_EQ(lineEnd, expanded.size() - 1);
+  EXPECT_GT(cutsAtLineEnds, 50u);
+}
+
+bool HaveE00conv() { return std::system("command -v e00conv > /dev/null 2>&1") == 0; }
+
+std::string E00conv(const test::TempDir& dir, const std::string& input, const std::string& level) {
+  const std::string out = dir.Path("e00conv.e00");
+  std::filesystem::remove(out);
+  const std::string command = "e00conv '" + input + "' '" + out + "' " + level + " > /dev/null 2>&1";
+  return std::system(command.c_str()) == 0 ? test::ReadFile(out) : std::string();
+}
+
+// The committed compressed files are e00conv's, and it expands them back.
+TEST(ReadE00, E00convExpandsTheCompressedCoastsToTheirExpandedForms) {
+  if (!HaveE00conv()) GTEST_SKIP() << "e00conv (Debian package e00compr) is not installed";
+  test::TempDir dir;
+  for (const std::string name : kCoasts) {
+    for (const std::string level : {"_partial", "_full"}) {
+      const std::string path = kData + "/e00/" + name + level + ".e00";
+      EXPECT_EQ(E00conv(dir, path, "NONE"), Coast(name)) << name << level;
+    }
+    EXPECT_EQ(E00conv(dir, kData + "/e00/" + name + ".e00", "PARTIAL"), Coast(name + "_partial")) << name;
+    EXPECT_EQ(E00conv(dir, kData + "/e00/" + name + ".e00", "FULL"), Coast(name + "_full")) << name;
+  }
+}
+
+// Every case of the tables, compressed by e00conv at both levels, converts
+// as it does uncompressed.
+TEST(ReadE00, CasesCompressedByE00convConvertAsUncompressed) {
+  if (!HaveE00conv()) GTEST_SKIP() << "e00conv (Debian package e00compr) is not installed";
+  auto outcome = [](const std::string& bytes) {
+    try {
+      return Convert("in.e00", bytes).Body;
+    } catch (const InputError& e) {
+      return Lines{e.what()};
+    }
+  };
+  test::TempDir dir;
+  int compared = 0;
+  for (const std::string table : {"cases.txt", "mended.txt"}) {
+    for (const auto& k : test::ReadCaseFile(kData + "/e00/" + table)) {
+      const std::string input = dir.Write("case.e00", k.Input);
+      for (const std::string level : {"PARTIAL", "FULL"}) {
+        const std::string compressed = E00conv(dir, input, level);
+        if (compressed.empty()) continue;  // e00conv takes only files that begin "EXP"
+        EXPECT_EQ(outcome(compressed), outcome(k.Input)) << k.Name << ", " << level;
+        ++compared;
+      }
+    }
+  }
+  EXPECT_GT(compared, 10);
 }
 
 // The three samples through the command-line tool, as a user runs it.

@@ -704,7 +704,7 @@ TEST(Faults, NoEmptyResultLooksLikeSuccess) {
          s[32] = 1;  // a file of points
          return s;
        }(),
-       "tessaline-convert: Conversion aborted! Shape Type NOT SUPPORTED: ShapeType = 1\n",
+       "tessaline-convert: Conversion aborted! Shape Type NOT SUPPORTED: ShapeType = 1 (Point: only line and polygon files hold line work)\n",
        "Procedure completed.\nCo-ordinates have been written as LATITUDE+LONGITUDE.\nNo line work was written.\n"},
   };
   for (const auto& k : cases) {

@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
 
 #include "engine/context.h"
 #include "readers/readers.h"
@@ -123,6 +127,95 @@ TEST(ReadMif, ThresholdIsRestoredAfterAnError) {
   EXPECT_THROW(ReadMif(c), InputError);
   EXPECT_EQ(c.MinDistance, 30.0 / 3600);
   EXPECT_FALSE(c.LatLong);
+}
+
+struct CoordSysCase {
+  const char* Name;
+  std::string Clause;
+  bool LatLong;
+};
+
+// A CoordSys clause over two lines ("CoordSys Earth", then "Projection 8,
+// ...") left a projected file written as latitude+longitude.
+TEST(ReadMif, CoordSysClauseOverSeveralLinesSetsTheForm) {
+  const std::string utm = "8, 104, \"m\", -9, 0, 0.9996, 500000, 0";
+  const CoordSysCase cases[] = {
+      {"one line, degrees", "CoordSys Earth Projection 1, 104", true},
+      {"one line, UTM", "CoordSys Earth Projection " + utm, false},
+      {"two lines, degrees", "CoordSys Earth\n  Projection 1, 104", true},
+      {"two lines, UTM", "CoordSys Earth\n  Projection " + utm, false},
+      {"the type on the next line", "CoordSys Earth Projection\n  " + utm, false},
+      {"a word a line", "CoordSys\nEarth\nProjection\n8,\n104", false},
+      {"a blank line inside", "CoordSys Earth\n\n  Projection " + utm, false},
+      {"NonEarth in metres, two lines", "CoordSys NonEarth\n  Units \"m\"", false},
+      {"NonEarth in kilometres, two lines", "CoordSys NonEarth Units\n  \"km\"", true},
+      {"a column named Projection", "CoordSys Earth\nColumns 1\n  Projection Char(10)", true},
+      {"a type that is no number", "CoordSys Earth Projection , 104", false},
+      {"a clause that the next one ends", "CoordSys Earth", true},
+      {"a clause that is no earth", "CoordSys Table\n  Projection 8, 104", true},
+  };
+  const Lines latLong = {"{ 1 }", "2.00000+1.00000", "4.00000+3.00000", "-1"};
+  const Lines easting = {"{ 1 }", "0.00100,0.00200", "0.00300,0.00400", "-1"};
+  for (const CoordSysCase& k : cases) {
+    for (const std::string end : {"\r\n", "\n"}) {
+      std::string mif = "Version 300\n" + k.Clause + "\nColumns 1\n  Name Char(20)\nData\nPline 2\n1 2\n3 4\n";
+      std::string text;
+      for (const char ch : mif) text += ch == '\n' ? end : std::string(1, ch);
+      const auto body = Convert("in.mif", text).Body;
+      EXPECT_EQ(body, k.LatLong ? latLong : easting) << k.Name << (end == "\n" ? ", line feeds" : "");
+    }
+  }
+}
+
+// GDAL's fixtures with the clause over two lines, which GDAL reads as before.
+TEST(ReadMif, GdalFixturesWithTheCoordSysOverTwoLinesReadTheSame) {
+  for (const std::string name : {"scilly", "scilly_utm"}) {
+    std::string mif = test::ReadFile(kData + "/mif/" + name + ".mif");
+    const std::size_t clause = mif.find("CoordSys Earth Projection");
+    ASSERT_NE(clause, std::string::npos);
+    mif.replace(clause, 25, "CoordSys Earth\n  Projection");
+    const auto result = ConvertWithMid(mif, test::ReadFile(kData + "/mif/" + name + ".mid"));
+    Lines expected;
+    std::istringstream body(test::ReadFile(kData + "/mif/" + name + ".body"));
+    for (std::string line; std::getline(body, line);) expected.push_back(line);
+    EXPECT_EQ(result.Bodies[0], expected) << name;
+  }
+}
+
+// A .MID line was read whole before it was written: 150 MB on one line took
+// 440 MB of memory. It runs now under a limit of 32 MB of address space.
+TEST(ReadMif, LongMidLineIsWrittenInConstantMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#else
+  test::TempDir dir;
+  dir.Write("long.mif", kHeader + "Pline 2\r\n1 2\r\n3 4\r\nPline 2\r\n5 6\r\n7 8\r\n");
+  std::string block;
+  for (int i = 0; i < 1 << 17; ++i) block += "{ab}cdef";
+  const std::size_t repeats = 50 * (1 << 20) / 8;
+  {
+    std::ofstream mid(dir.Path("long.mid"), std::ios::binary);
+    for (int i = 0; i < 50; ++i) mid << block;
+    mid << "\r\nsecond\r\n";
+  }
+  const std::string command = "cd '" + dir.Root().string() + "' && ulimit -v 32768 && '" TESSALINE_CONVERT
+                              "' -q -f long.mif > /dev/null 2>&1";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  std::ifstream out(dir.Path("long.bdy"), std::ios::binary);
+  std::string line;
+  for (int header = 0; header < 5; ++header) std::getline(out, line);
+  std::getline(out, line);
+  ASSERT_EQ(line.size(), repeats * 8 + 5);
+  EXPECT_EQ(line.substr(0, 10), "{ [ab]cdef");
+  EXPECT_EQ(line.substr(line.size() - 11), "[ab]cdef }\r");
+  EXPECT_EQ(line.find('{', 1), std::string::npos);
+  std::getline(out, line);
+  EXPECT_EQ(line, "2.00000+1.00000\r");
+  for (int skipped = 0; skipped < 2; ++skipped) std::getline(out, line);
+  std::getline(out, line);
+  EXPECT_EQ(line, "{ second }\r");
+#endif
 }
 
 TEST(ReadMif, PointThatIsNotANumberEndsTheRunWithAClearMessage) {

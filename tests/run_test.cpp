@@ -332,7 +332,7 @@ TEST(Run, RefusedFileGetsNoSecondWarning) {
   points[32] = 1;    // a file of points
   const auto result = test::Convert("points.shp", points, "0", 6);
   ASSERT_EQ(result.Host.Messages.size(), 2u);
-  EXPECT_EQ(result.Host.Messages[0], (Message{"error", "Conversion aborted! Shape Type NOT SUPPORTED: ShapeType = 1"}));
+  EXPECT_EQ(result.Host.Messages[0], (Message{"error", "Conversion aborted! Shape Type NOT SUPPORTED: ShapeType = 1 (Point: only line and polygon files hold line work)"}));
   EXPECT_EQ(result.Host.Messages[1],
             (Message{"information", CompletionReport(true, 1e30, 1e30, -1e30, -1e30)}));
 }

@@ -336,7 +336,8 @@ TEST(ShapeReader, RecordsEndWhereTheHeaderSaysWhenThatCanBeBelieved) {
     const GuardedConversion r = ConvertShape(k.Bytes);
     EXPECT_EQ(r.Error, "") << k.Name;
     EXPECT_EQ(r.Body, k.Body) << k.Name;
-    EXPECT_EQ(Said(r), std::vector<Message>()) << k.Name;
+    const std::vector<Message> noLineWork = {{"warning", "No line segments found"}};
+    EXPECT_EQ(Said(r), k.Body.empty() ? noLineWork : std::vector<Message>()) << k.Name;
   }
 }
 
