@@ -45,6 +45,15 @@ std::string ShownText(std::string_view line) {
 // One number of a point line: blanks around it, at least one digit, finite.
 bool ParseCoordinate(std::string_view text, double& value) {
   text = Trim(text);
+  // The common plain decimal, as the writer writes it, by the fast exact road;
+  // it wants a blank after the number.
+  char plain[32];
+  if (text.size() < sizeof plain) {
+    std::memcpy(plain, text.data(), text.size());
+    plain[text.size()] = ' ';
+    const char* p = plain;
+    if (ParseSimpleDecimal(p, plain + text.size() + 1, value) && p == plain + text.size()) return true;
+  }
   bool digit = false;
   for (const char ch : text) digit = digit || (ch >= '0' && ch <= '9');
   if (!digit) return false;

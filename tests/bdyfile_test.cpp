@@ -70,6 +70,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "6100 530.12345;-3 -12.5;|", BdyForm::EastNorth, 1, 2, 3},
         // A '+' that signs the first number or an exponent does not separate.
         GoodCase{"SignsAndExponents", "+5+-3\n5e1+1E+1\n-1\n", "5 -3;50 10;|", BdyForm::LatLong, 1, 2, 3},
+        // Past the fast road for plain decimals: the slow one gives the same, exactly.
+        GoodCase{"LongMantissas", "0.10000000000000000000001+1.00000000000000000000000000001\n",
+                 "0.1 1;|", BdyForm::LatLong, 1, 1, 1},
         // MIF comments hold the .MID record, commas and all.
         GoodCase{"CommentsBetweenSegments", "{ 1,\"Scilly island 1\" }\r\n1+2\r\n-1\r\n{ 2,\"x+y\" }\r\n3+4\r\n-1\r\n",
                  "1 2;|3 4;|", BdyForm::LatLong, 2, 2, 6},
