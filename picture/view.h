@@ -64,14 +64,15 @@ class HalfPixelLines {
     p.X = std::clamp(p.X, -kFar, kFar);
     p.Y = std::clamp(p.Y, -kFar, kFar);
     const int code = Outcode(p);
-    if (code & previousCode_) {
-      // The step from the previous point lies wholly outside: it draws
-      // nothing, and the next step starts afresh.
-      Close();
-    } else if (!open_) {
-      Open(first_ ? p : previous_);
-      Offer(p);
-    } else {
+    if (open_) {
+      if (code & previousCode_)
+        Close();  // the step lies wholly outside: it draws nothing
+      else
+        Offer(p);
+    } else if (first_) {
+      if (code == 0) Open(p);  // else wait for a step that may come in
+    } else if (!(code & previousCode_)) {
+      Open(previous_);
       Offer(p);
     }
     first_ = false;
