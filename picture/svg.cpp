@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "engine/context.h"
+#include "picture/caption.h"
 #include "platform/platform.h"
 
 namespace tessaline::picture {
@@ -61,10 +62,6 @@ std::string XmlText(std::string_view text) {
     i += n;
   }
   return out;
-}
-
-std::string Counted(uint64_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
 // The SVG as it is written, flushed to the file in large blocks.
@@ -199,13 +196,9 @@ bool WriteSvgPicture(const std::string& bdyPath, const std::string& svgPath, Svg
   facts.Drawn = drawing.Drawn();
 
   const std::string lines[] = {
-      FileName(bdyPath) + ": " + BdyFormName(summary.Form) +
-          (summary.Form == BdyForm::None ? "" : std::string(", ") + BdyUnitsName(summary.Form)),
-      Counted(summary.Segments, "segment", "segments") + ", " + Counted(summary.Points, "point", "points") +
-          (summary.Points == 0 ? "" : ", " + std::to_string(facts.Drawn) + " drawn"),
-      summary.Points == 0 ? std::string()
-                          : "SW corner " + BdyPointText(summary.Form, summary.XMin, summary.YMin) +
-                                "     NE corner " + BdyPointText(summary.Form, summary.XMax, summary.YMax),
+      FormCaption(FileName(bdyPath), summary),
+      CountsCaption(summary) + (summary.Points == 0 ? "" : ", " + std::to_string(facts.Drawn) + " drawn"),
+      CornersCaption(summary),
   };
   double y = captionTop;
   for (const std::string& line : lines) {
