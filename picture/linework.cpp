@@ -135,62 +135,77 @@ bool LineWork::Load(const std::string& path, std::string& error, std::size_t mos
       return false;
     }
     if (!loader.Overflowed()) {
-      finest.Steps.shrink_to_fit();
+      if (tolerance > 0) finest.Steps.shrink_to_fit();
       levels_.push_back(std::move(finest));
       break;
     }
     tolerance = tolerance > 0 ? tolerance * 2 : span / (1 << 20);
   }
-  Box(levels_.back());
+  Chunk(levels_.back());
 
-  // Coarser copies for distant views, each worth keeping only when it halves the last.
-  for (const int shift : {17, 14, 11}) {
-    const double tolerance = span / (1 << shift);
+  // Coarser copies for distant views, their tolerances four times apart; one
+  // is kept when it holds at most half the points of the last one kept, so
+  // that all of them together hold no more than the finest.
+  for (int shift = 26; shift >= 8; shift -= 2) {
+    const double tolerance = std::ldexp(span, -shift);
     if (!(tolerance > levels_.back().Tolerance)) continue;
     Level coarser;
-    Thin(levels_.back(), tolerance, coarser);
-    if (coarser.Points() * 2 > levels_.back().Points()) continue;
-    Box(coarser);
+    if (!Thin(levels_.back(), tolerance, levels_.back().Points() / 2, coarser)) continue;
+    coarser.Steps.shrink_to_fit();
+    Chunk(coarser);
     levels_.push_back(std::move(coarser));
   }
   return true;
 }
 
-void LineWork::Thin(const Level& from, double tolerance, Level& to) const {
+bool LineWork::Thin(const Level& from, double tolerance, std::size_t most, Level& to) const {
   to.Tolerance = tolerance;
+  to.Steps.reserve(2 * most);
   Thinner thinner(tolerance, stepX_ * widthOfX_, stepY_);
+  auto keep = [&](uint32_t x, uint32_t y) {
+    if (to.Points() == most) return false;
+    to.Steps.push_back(x);
+    to.Steps.push_back(y);
+    return true;
+  };
   std::size_t i = 0;
   for (const uint32_t end : from.SegmentEnds) {
-    for (; i < end; ++i) {
-      if (thinner.Offer(from.Steps[2 * i], from.Steps[2 * i + 1])) {
-        to.Steps.push_back(from.Steps[2 * i]);
-        to.Steps.push_back(from.Steps[2 * i + 1]);
-      }
-    }
+    for (; i < end; ++i)
+      if (thinner.Offer(from.Steps[2 * i], from.Steps[2 * i + 1]) && !keep(from.Steps[2 * i], from.Steps[2 * i + 1]))
+        return false;
     uint32_t x, y;
-    if (thinner.Pending(x, y)) {
-      to.Steps.push_back(x);
-      to.Steps.push_back(y);
-    }
+    if (thinner.Pending(x, y) && !keep(x, y)) return false;
     thinner.SegmentEnd();
     to.SegmentEnds.push_back(static_cast<uint32_t>(to.Points()));
   }
-  to.Steps.shrink_to_fit();
+  return true;
 }
 
-void LineWork::Box(Level& level) {
+void LineWork::Chunk(Level& level) {
   const std::size_t points = level.Points();
+  level.ChunkEnds.clear();
   level.ChunkBoxes.clear();
-  level.ChunkBoxes.reserve((points + kChunk - 1) / kChunk * 4);
-  for (std::size_t start = 0; start < points; start += kChunk) {
+  std::size_t start = 0, segment = 0;
+  while (start < points) {
+    // Up to kMostChunk points, ending with a segment once there are kLeastChunk.
+    std::size_t stop = std::min(points, start + kMostChunk);
+    while (segment < level.SegmentEnds.size() && level.SegmentEnds[segment] <= start) ++segment;
+    for (std::size_t s = segment; s < level.SegmentEnds.size() && level.SegmentEnds[s] < stop; ++s) {
+      if (level.SegmentEnds[s] - start >= kLeastChunk) {
+        stop = level.SegmentEnds[s];
+        break;
+      }
+    }
     uint32_t box[4] = {UINT32_MAX, UINT32_MAX, 0, 0};
-    for (std::size_t i = start; i < std::min(points, start + kChunk); ++i) {
+    for (std::size_t i = start; i < stop; ++i) {
       box[0] = std::min(box[0], level.Steps[2 * i]);
       box[1] = std::min(box[1], level.Steps[2 * i + 1]);
       box[2] = std::max(box[2], level.Steps[2 * i]);
       box[3] = std::max(box[3], level.Steps[2 * i + 1]);
     }
+    level.ChunkEnds.push_back(static_cast<uint32_t>(stop));
     level.ChunkBoxes.insert(level.ChunkBoxes.end(), box, box + 4);
+    start = stop;
   }
 }
 
@@ -204,7 +219,8 @@ const LineWork::Level& LineWork::LevelFor(const View& view) const {
 std::size_t LineWork::Bytes() const {
   std::size_t bytes = sizeof *this;
   for (const Level& level : levels_)
-    bytes += sizeof level + (level.Steps.capacity() + level.SegmentEnds.capacity() + level.ChunkBoxes.capacity()) *
+    bytes += sizeof level + (level.Steps.capacity() + level.SegmentEnds.capacity() + level.ChunkEnds.capacity() +
+                             level.ChunkBoxes.capacity()) *
                                 sizeof(uint32_t);
   return bytes;
 }

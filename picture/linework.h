@@ -41,19 +41,23 @@ class LineWork {
   uint64_t Draw(const View& view, const ClipBox& clip, Sink& sink) const;
 
  private:
-  // Points as steps from the extents' south-west corner.
+  // Points as steps from the extents' south-west corner, in runs (chunks) of
+  // kLeastChunk to kMostChunk points that end with a segment where they can,
+  // each with its box, so that a view can pass over the runs it misses.
   struct Level {
     double Tolerance = 0;               // in units of y, x counted at its width
     std::vector<uint32_t> Steps;        // x, y, x, y, ...
     std::vector<uint32_t> SegmentEnds;  // index after each segment's last point; no empty segments
-    std::vector<uint32_t> ChunkBoxes;   // per kChunk points: x min, y min, x max, y max
+    std::vector<uint32_t> ChunkEnds;    // index after each chunk's last point
+    std::vector<uint32_t> ChunkBoxes;   // per chunk: x min, y min, x max, y max
     std::size_t Points() const { return Steps.size() / 2; }
   };
-  static constexpr std::size_t kChunk = 1024;
+  static constexpr std::size_t kLeastChunk = 64, kMostChunk = 1024;
 
   class Loader;
-  void Thin(const Level& from, double tolerance, Level& to) const;
-  static void Box(Level& level);
+  // False, with to unfinished, when the thinned copy would hold more than most points.
+  bool Thin(const Level& from, double tolerance, std::size_t most, Level& to) const;
+  static void Chunk(Level& level);
   const Level& LevelFor(const View& view) const;
 
   BdySummary summary_;
@@ -67,30 +71,30 @@ uint64_t LineWork::Draw(const View& view, const ClipBox& clip, Sink& sink) const
   if (levels_.empty()) return 0;
   const Level& level = LevelFor(view);
   HalfPixelLines<Sink> lines(sink, clip);
-  const double x0 = summary_.XMin, y0 = summary_.YMin;
+  // Steps to pixels in one multiply and add each.
+  const PixelPoint origin = view.ToPixel(summary_.XMin, summary_.YMin);
+  const double perStepX = stepX_ * view.ScaleX(), perStepY = -stepY_ * view.ScaleY();
+  const uint32_t* steps = level.Steps.data();
   auto pixel = [&](std::size_t i) {
-    return view.ToPixel(x0 + level.Steps[2 * i] * stepX_, y0 + level.Steps[2 * i + 1] * stepY_);
+    return PixelPoint{origin.X + steps[2 * i] * perStepX, origin.Y + steps[2 * i + 1] * perStepY};
   };
-  // A chunk whose box misses the view draws nothing of its own: only its
-  // first and last points are offered, for the lines that join it to its
-  // neighbours, and its segment ends are kept.
   auto outside = [&](std::size_t chunk) {
     const uint32_t* box = &level.ChunkBoxes[4 * chunk];
-    const PixelPoint low = view.ToPixel(x0 + box[0] * stepX_, y0 + box[1] * stepY_);
-    const PixelPoint high = view.ToPixel(x0 + box[2] * stepX_, y0 + box[3] * stepY_);
-    return high.X < clip.Left || low.X > clip.Right || low.Y < clip.Top || high.Y > clip.Bottom;
+    const double left = origin.X + box[0] * perStepX, right = origin.X + box[2] * perStepX;
+    const double bottom = origin.Y + box[1] * perStepY, top = origin.Y + box[3] * perStepY;
+    return right < clip.Left || left > clip.Right || bottom < clip.Top || top > clip.Bottom;
   };
-  const std::size_t points = level.Points();
   std::size_t end = 0;  // index into SegmentEnds of the segment being drawn
-  for (std::size_t start = 0; start < points; start += kChunk) {
-    const std::size_t stop = std::min(points, start + kChunk);
-    if (outside(start / kChunk)) {
+  std::size_t start = 0;
+  for (std::size_t chunk = 0; chunk < level.ChunkEnds.size(); start = level.ChunkEnds[chunk++]) {
+    const std::size_t stop = level.ChunkEnds[chunk];
+    if (outside(chunk)) {
+      // A run that misses the view draws nothing of its own: only its first
+      // and last points are offered, for the steps that join it to its
+      // neighbours, and a segment that ends inside it is ended.
       lines.Point(pixel(start));
       bool ended = false;
-      while (end < level.SegmentEnds.size() && level.SegmentEnds[end] <= stop) {
-        ended = true;
-        ++end;
-      }
+      for (; end < level.SegmentEnds.size() && level.SegmentEnds[end] <= stop; ++end) ended = true;
       if (ended) lines.SegmentEnd();
       if (stop - 1 > start && (end == 0 || level.SegmentEnds[end - 1] < stop)) lines.Point(pixel(stop - 1));
       continue;

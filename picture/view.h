@@ -30,6 +30,9 @@ class View {
   PixelPoint FromPixel(double px, double py) const { return {(px - originX_) / scaleX_, (originY_ - py) / scaleY_}; }
   // File units per pixel, along y.
   double UnitsPerPixel() const { return 1 / scaleY_; }
+  // Pixels per file unit; y pixels grow as y falls.
+  double ScaleX() const { return scaleX_; }
+  double ScaleY() const { return scaleY_; }
 
   // Scales by factor (above 1 nearer) keeping the point under (px, py) there.
   void ZoomAt(double px, double py, double factor);
