@@ -3,7 +3,7 @@
 # libFuzzer) into build-fuzz/, replays the committed corpora, then fuzzes each
 # target for SECONDS (default 60; 0 only replays).
 #
-#   fuzz/run.sh [SECONDS] [TARGET...]     targets: usgsdat e00 psutxt mif dxf shape numbers
+#   fuzz/run.sh [SECONDS] [TARGET...]     targets: usgsdat e00 psutxt mif dxf shape numbers bdy
 #
 # New inputs go to fuzz/corpus-work/<target>/ (not committed); a crash, leak or
 # hang is written to build-fuzz/artifacts/ and makes the script fail.
@@ -13,7 +13,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 shift || true
 targets=("$@")
-((${#targets[@]})) || targets=(usgsdat e00 psutxt mif dxf shape numbers)
+((${#targets[@]})) || targets=(usgsdat e00 psutxt mif dxf shape numbers bdy)
 build=${FUZZ_BUILD_DIR:-$root/build-fuzz}
 jobs=${FUZZ_JOBS:-$(nproc)}
 

@@ -1,8 +1,10 @@
 // tessaline: the desktop program. Sets the application title, creates the
 // main window, the status window and the units dialog in that order, and runs
-// until the main window closes.
+// until the main window closes. "tessaline FILE.bdy" also shows that file's
+// Preview.
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QMessageBox>
 #include <QStandardPaths>
@@ -13,6 +15,7 @@
 #include "ui/coordunitsu.h"
 #include "ui/icon.h"
 #include "ui/io.h"
+#include "ui/preview.h"
 #include "ui/status.h"
 
 using namespace tessaline::ui;
@@ -66,6 +69,9 @@ int main(int argc, char** argv) {
   QGuiApplication::setDesktopFileName("tessaline");
   QApplication::setWindowIcon(ProgramIcon());
 
+  // A file named on the command line is found from where the program started.
+  const QStringList arguments = QApplication::arguments();
+  const QString previewFile = arguments.size() > 1 ? QFileInfo(arguments.at(1)).absoluteFilePath() : QString();
   WorkingFolder folder;
   folder.Enter();
 
@@ -74,6 +80,13 @@ int main(int argc, char** argv) {
   TCoOrdUnitstDlg CoOrdUnitstDlg;
   iomain.UseWindows(StatusForm, CoOrdUnitstDlg);
   iomain.show();
+  // tessaline FILE.bdy: the Preview of that file, in front of the main window.
+  std::unique_ptr<Preview> preview;
+  if (!previewFile.isEmpty()) {
+    preview = std::make_unique<Preview>();
+    preview->OpenFile(previewFile);
+    preview->show();
+  }
   const int status = QApplication::exec();
   // Leave the private folder before it is removed.
   QDir::setCurrent(QDir::tempPath());

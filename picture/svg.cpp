@@ -1,0 +1,225 @@
+#include "picture/svg.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string_view>
+
+#include "engine/context.h"
+#include "picture/caption.h"
+#include "platform/platform.h"
+
+namespace tessaline::picture {
+
+namespace {
+
+constexpr double kMargin = 24;  // round the frame
+constexpr double kPad = 8;      // between the frame and the line work
+constexpr double kDataWidth = kSvgWidth - 2 * (kMargin + kPad);
+constexpr double kLeastDataHeight = 64;
+constexpr double kCaptionLine = 20;
+constexpr std::size_t kFlushAt = std::size_t{1} << 20;
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+std::string FileError(const std::string& path, int err) {
+  return path + ": " + InputErrorMessage(SystemFailureCode(err, path));
+}
+
+// Length of the UTF-8 character at text[i], or 0 when the bytes there are not one.
+std::size_t Utf8Length(std::string_view text, std::size_t i) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char lead = byte(i);
+  const std::size_t n = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+  if (n == 0 || i + n > text.size()) return 0;
+  for (std::size_t k = 1; k < n; ++k)
+    if ((byte(i + k) & 0xC0) != 0x80) return 0;
+  return n;
+}
+
+// Text fit for an XML document: markup escaped, and what XML cannot hold
+// (control bytes, broken UTF-8 from a file name) shown as '?'.
+std::string XmlText(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t n = Utf8Length(text, i);
+    const char ch = text[i];
+    if (n == 0 || (n == 1 && static_cast<unsigned char>(ch) < 32)) {
+      out += '?';
+      ++i;
+      continue;
+    }
+    if (ch == '&') out += "&amp;";
+    else if (ch == '<') out += "&lt;";
+    else if (ch == '>') out += "&gt;";
+    else out.append(text.substr(i, n));
+    i += n;
+  }
+  return out;
+}
+
+// The SVG as it is written, flushed to the file in large blocks.
+class SvgOut {
+ public:
+  SvgOut(std::FILE* file, std::string& error, const std::string& path) : file_(file), error_(error), path_(path) {
+    text_.reserve(kFlushAt + 4096);
+  }
+  void Append(std::string_view s) {
+    text_ += s;
+    if (text_.size() >= kFlushAt) Flush();
+  }
+  // A pixel co-ordinate to a tenth, without a trailing ".0".
+  void Number(double v) {
+    char buffer[32];
+    char* end = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 1).ptr;
+    if (end[-1] == '0' && end[-2] == '.') end -= 2;
+    const std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
+    text_ += text == "-0" ? "0" : text;
+  }
+  bool Flush() {
+    if (!text_.empty() && std::fwrite(text_.data(), 1, text_.size(), file_) != text_.size() && ok_) {
+      error_ = FileError(path_, errno);
+      ok_ = false;
+    }
+    text_.clear();
+    return ok_;
+  }
+
+ private:
+  std::FILE* file_;
+  std::string& error_;
+  const std::string& path_;
+  std::string text_;
+  bool ok_ = true;
+};
+
+// Each segment of the file as a polyline.
+class Drawing final : public BdyVisitor {
+ public:
+  Drawing(SvgOut& out, const View& where, const ClipBox& frame) : out_(out), where_(where), lines_(*this, frame) {}
+
+  void Point(double x, double y) override { lines_.Point(where_.ToPixel(x, y)); }
+  void SegmentEnd() override { lines_.SegmentEnd(); }
+  uint64_t Drawn() const { return lines_.Drawn(); }
+
+  // The sink of HalfPixelLines.
+  void Begin() {
+    out_.Append("<polyline points=\"");
+    points_ = 0;
+  }
+  void Add(const PixelPoint& p) {
+    if (points_++ > 0) out_.Append(" ");
+    out_.Number(p.X);
+    out_.Append(",");
+    out_.Number(p.Y);
+    first_ = p;
+  }
+  void End() {
+    // A polyline of one point draws nothing; twice over, with round caps, a dot.
+    if (points_ == 1) Add(first_);
+    out_.Append("\"/>\n");
+  }
+
+ private:
+  SvgOut& out_;
+  View where_;
+  HalfPixelLines<Drawing> lines_;
+  uint64_t points_ = 0;
+  PixelPoint first_;
+};
+
+std::string FileName(const std::string& path) {
+  return platform::Utf8Path(platform::NativePath(path).filename());
+}
+
+}  // namespace
+
+bool WriteSvgPicture(const std::string& bdyPath, const std::string& svgPath, std::string& error) {
+  SvgFacts facts;
+  return WriteSvgPicture(bdyPath, svgPath, facts, error);
+}
+
+bool WriteSvgPicture(const std::string& bdyPath, const std::string& svgPath, SvgFacts& facts, std::string& error) {
+  facts = SvgFacts{};
+  BdySummary& summary = facts.Summary;
+  if (!SummariseBdyFile(bdyPath, summary, error)) return false;
+
+  // The line work at its widest, then no taller than it is wide.
+  const View probe = View::Fit(summary, 0, 0, kDataWidth, kDataWidth);
+  const double spanY = (summary.YMax / 2 - summary.YMin / 2) * 2 / probe.UnitsPerPixel();
+  const double dataHeight = std::clamp(std::isfinite(spanY) ? spanY : kDataWidth, kLeastDataHeight, kDataWidth);
+  const double top = kMargin + kPad;
+  facts.Where = View::Fit(summary, kMargin + kPad, top, kDataWidth, dataHeight);
+  facts.Frame = {kMargin, kMargin, kSvgWidth - kMargin, top + dataHeight + kPad};
+  const double captionTop = facts.Frame.Bottom + 8;
+  facts.Height = std::ceil(captionTop + 3 * kCaptionLine + kMargin / 2);
+
+  errno = 0;
+  std::unique_ptr<std::FILE, FileCloser> file(platform::OpenFile(svgPath, "wb"));
+  if (!file) {
+    error = FileError(svgPath, errno);
+    return false;
+  }
+  SvgOut out(file.get(), error, svgPath);
+  const std::string width = std::to_string(static_cast<int>(kSvgWidth));
+  const std::string height = std::to_string(static_cast<int>(facts.Height));
+  out.Append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + width +
+             "\" height=\"" + height + "\" viewBox=\"0 0 " + width + " " + height + "\">\n");
+  // Lines stay one pixel wide however far the picture is zoomed.
+  out.Append(
+      "<style>polyline{fill:none;stroke:#1d4f91;stroke-width:1;stroke-linejoin:round;stroke-linecap:round;"
+      "vector-effect:non-scaling-stroke}text{font:14px sans-serif;fill:#222;white-space:pre}</style>\n");
+  out.Append("<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/>\n<rect x=\"");
+  out.Number(facts.Frame.Left);
+  out.Append("\" y=\"");
+  out.Number(facts.Frame.Top);
+  out.Append("\" width=\"");
+  out.Number(facts.Frame.Right - facts.Frame.Left);
+  out.Append("\" height=\"");
+  out.Number(facts.Frame.Bottom - facts.Frame.Top);
+  out.Append("\" fill=\"none\" stroke=\"#bbb\" vector-effect=\"non-scaling-stroke\"/>\n");
+
+  Drawing drawing(out, facts.Where, facts.Frame);
+  BdySummary again;
+  if (!ReadBdyFile(bdyPath, drawing, again, error)) {
+    file.reset();
+    std::error_code ec;
+    std::filesystem::remove(platform::NativePath(svgPath), ec);
+    return false;
+  }
+  facts.Drawn = drawing.Drawn();
+
+  const std::string lines[] = {
+      FormCaption(FileName(bdyPath), summary),
+      CountsCaption(summary) + (summary.Points == 0 ? "" : ", " + std::to_string(facts.Drawn) + " drawn"),
+      CornersCaption(summary),
+  };
+  double y = captionTop;
+  for (const std::string& line : lines) {
+    y += kCaptionLine;
+    if (line.empty()) continue;
+    out.Append("<text x=\"");
+    out.Number(kMargin);
+    out.Append("\" y=\"");
+    out.Number(y - 5);
+    out.Append("\">" + XmlText(line) + "</text>\n");
+  }
+  out.Append("</svg>\n");
+  const bool flushed = out.Flush();
+  const bool closed = std::fclose(file.release()) == 0;
+  const bool written = flushed && closed;
+  if (!written) {
+    if (flushed) error = FileError(svgPath, errno);
+    std::error_code ec;
+    std::filesystem::remove(platform::NativePath(svgPath), ec);
+  }
+  return written;
+}
+
+}  // namespace tessaline::picture
