@@ -180,9 +180,8 @@ struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
-std::string FileError(const std::string& path, int err) {
-  return path + ": " + InputErrorMessage(SystemFailureCode(err, path));
-}
+// Worded as every other file failure: "File not found: /data/x.bdy".
+std::string FileError(const std::string& path, int err) { return InputError(SystemFailure(err, path)).what(); }
 
 class NoVisitor final : public BdyVisitor {
  public:

@@ -28,9 +28,8 @@ struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
-std::string FileError(const std::string& path, int err) {
-  return path + ": " + InputErrorMessage(SystemFailureCode(err, path));
-}
+// Worded as every other file failure: "File access denied: /data/x.svg".
+std::string FileError(const std::string& path, int err) { return InputError(SystemFailure(err, path)).what(); }
 
 // Length of the UTF-8 character at text[i], or 0 when the bytes there are not one.
 std::size_t Utf8Length(std::string_view text, std::size_t i) {

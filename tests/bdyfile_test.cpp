@@ -177,9 +177,9 @@ TEST(BdyFile, FileFaults) {
   BdySummary summary;
   std::string error;
   EXPECT_FALSE(SummariseBdyFile(dir.Path("gone.bdy"), summary, error));
-  EXPECT_EQ(error, dir.Path("gone.bdy") + ": File not found");
+  EXPECT_EQ(error, "File not found: " + dir.Path("gone.bdy"));
   EXPECT_FALSE(SummariseBdyFile(dir.Root().string(), summary, error));
-  EXPECT_EQ(error, dir.Root().string() + ": File access denied");
+  EXPECT_EQ(error, "File access denied: " + dir.Root().string());
   // A line the buffer cannot hold is a fault of its own, not a crash or a hang.
   const std::string path = dir.Write("long.bdy", "1+2\r\n-1\r\n" + std::string(3'000'000, '{') + "}\r\n");
   EXPECT_FALSE(SummariseBdyFile(path, summary, error));

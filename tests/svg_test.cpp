@@ -150,10 +150,10 @@ TEST(SvgPicture, FaultsLeaveNoPicture) {
   SvgFacts facts;
   std::string error;
   EXPECT_FALSE(WriteSvgPicture(dir.Path("gone.bdy"), dir.Path("gone.svg"), facts, error));
-  EXPECT_EQ(error, dir.Path("gone.bdy") + ": File not found");
+  EXPECT_EQ(error, "File not found: " + dir.Path("gone.bdy"));
   const std::string good = dir.Write("good.bdy", "1+2\r\n-1\r\n");
   EXPECT_FALSE(WriteSvgPicture(good, dir.Path("missing/good.svg"), facts, error));
-  EXPECT_EQ(error, dir.Path("missing/good.svg") + ": Invalid filename");
+  EXPECT_EQ(error, "Invalid filename: " + dir.Path("missing/good.svg"));
 }
 
 // ---- The picture as a browser draws it.

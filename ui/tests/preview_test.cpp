@@ -154,7 +154,7 @@ TEST_F(PreviewTest, MalformedFileShowsTheLineNumberedMessageAndDrawsNothing) {
   EXPECT_EQ(preview.Canvas()->LastDrawn(), 0u);
   const QString gone = dir_.filePath("gone.bdy");
   EXPECT_FALSE(preview.OpenFile(gone));
-  EXPECT_EQ(preview.FactsText(), gone + ": File not found");
+  EXPECT_EQ(preview.FactsText(), "File not found: " + gone);
 }
 
 TEST_F(PreviewTest, DroppedBoundaryFileOpens) {
