@@ -111,6 +111,7 @@ void ConvertHost::SetInputNumber(std::size_t index, std::size_t count) {
 }
 
 void ConvertHost::Start(std::string_view title) {
+  if (fileNumber_ >= 1 && fileNumber_ <= outputs_.size()) written_.push_back(outputs_[fileNumber_ - 1]);
   title_ = std::string(title);
   for (auto& line : lines_) line.clear();
   done_ = total_ = 0;

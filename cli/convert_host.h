@@ -50,6 +50,8 @@ class ConvertHost : public Host {
 
   // Something was skipped or warned about: the run is not fully converted.
   bool Incomplete() const { return incomplete_; }
+  // The outputs whose writing began, in the run's order.
+  const std::vector<std::string>& Written() const { return written_; }
   // Clears the progress line before other output.
   void ClearProgress();
 
@@ -59,6 +61,7 @@ class ConvertHost : public Host {
   Options options_;
   std::vector<std::string> files_;
   std::vector<std::string> outputs_;
+  std::vector<std::string> written_;
   std::string tempFolder_;
   std::size_t fileNumber_ = 0;  // from 1
   std::size_t fileCount_ = 0;

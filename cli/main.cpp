@@ -9,6 +9,7 @@
 #include "cli/convert_host.h"
 #include "engine/context.h"
 #include "engine/util.h"
+#include "picture/svg.h"
 #include "platform/platform.h"
 #include "run/run.h"
 
@@ -24,7 +25,7 @@ namespace {
 enum ExitCode { kOk = 0, kIncomplete = 1, kUsage = 2, kRunError = 3, kInterrupted = 130 };
 
 constexpr const char* kUsageText =
-    "Usage: tessaline-convert [-o PATH] [-m TEXT] [-u degrees|metres] [-f] [-q] INPUT...\n";
+    "Usage: tessaline-convert [-o PATH] [-m TEXT] [-u degrees|metres] [-f] [-q] [--svg [PICTURE.svg]] INPUT...\n";
 
 constexpr const char* kHelpText =
     "Converts digitised map line work into Quorvel boundary files (.BDY).\n"
@@ -45,6 +46,11 @@ constexpr const char* kHelpText =
     "             or metres.\n"
     "  -f         replace existing outputs without asking.\n"
     "  -q         no progress display.\n"
+    "  --svg [PICTURE.svg]\n"
+    "             also draw each output as an SVG picture beside it (coast.bdy ->\n"
+    "             coast.svg). A boundary file given as input (FILE.bdy) is drawn\n"
+    "             without converting anything; PICTURE.svg names the picture of a\n"
+    "             single input.\n"
     "  --help     this text.   --version  the version.\n"
     "\n"
     "Exit status: 0 all converted; 1 an input was skipped or warned about;\n"
@@ -111,8 +117,44 @@ int StoppedStatus() {
   return status != 0 ? status : kInterrupted;
 }
 
+bool EndsWith(std::string_view text, std::string_view ending) {
+  if (text.size() < ending.size()) return false;
+  for (std::size_t i = 0; i < ending.size(); ++i) {
+    char ch = text[text.size() - ending.size() + i];
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    if (ch != ending[i]) return false;
+  }
+  return true;
+}
+
+// coast.bdy -> coast.svg, beside it.
+std::string PictureName(const std::string& bdyPath) {
+  const std::string name = FileNamePart(bdyPath);
+  const std::size_t dot = name.find_last_of('.');
+  return FolderPart(bdyPath) + (dot == std::string::npos ? name : name.substr(0, dot)) + ".svg";
+}
+
+// Draws each boundary file; false when any picture could not be made.
+bool DrawPictures(const std::vector<std::string>& bdyPaths, const std::string& pictureName) {
+  bool allDrawn = true;
+  for (const std::string& bdy : bdyPaths) {
+    std::string error;
+    if (!picture::WriteSvgPicture(bdy, pictureName.empty() ? PictureName(bdy) : pictureName, error)) {
+      std::cerr << "tessaline-convert: " << error << ".\n";
+      allDrawn = false;
+    }
+  }
+  return allDrawn;
+}
+
+struct Pictures {
+  bool Wanted = false;
+  std::string Name;  // of the one picture, when given
+};
+
 // One run for every input of the command.
-int Convert(const cli::Options& options, const std::vector<std::string>& inputs, const std::string& output) {
+int Convert(const cli::Options& options, const std::vector<std::string>& inputs, const std::string& output,
+            const Pictures& pictures) {
   PrivateFolder temp;
   if (temp.Path().empty()) {
     std::cerr << "tessaline-convert: cannot make a temporary folder\n";
@@ -132,7 +174,8 @@ int Convert(const cli::Options& options, const std::vector<std::string>& inputs,
   host.ClearProgress();
   if (outcome == RunOutcome::Refused) return kUsage;
   if (outcome == RunOutcome::Cancelled || cli::Interrupted()) return StoppedStatus();
-  return host.Incomplete() ? kIncomplete : kOk;
+  const bool drawn = !pictures.Wanted || DrawPictures(host.Written(), pictures.Name);
+  return host.Incomplete() || !drawn ? kIncomplete : kOk;
 }
 
 }  // namespace
@@ -141,6 +184,7 @@ int main(int argc, char** argv) {
   cli::Options options;
   std::string output;
   std::vector<std::string> inputs;
+  Pictures pictures;
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -160,6 +204,9 @@ int main(int argc, char** argv) {
       options.Force = true;
     } else if (arg == "-q") {
       options.Quiet = true;
+    } else if (arg == "--svg") {
+      pictures.Wanted = true;
+      if (i + 1 < argc && EndsWith(argv[i + 1], ".svg")) pictures.Name = argv[++i];
     } else if (arg == "-o" || arg == "-m" || arg == "-u") {
       if (i + 1 >= argc) return UsageError("option " + arg + " needs a value");
       const std::string value = argv[++i];
@@ -179,6 +226,21 @@ int main(int argc, char** argv) {
     }
   }
   if (inputs.empty()) return UsageError("no input file");
+  if (!pictures.Name.empty() && inputs.size() > 1)
+    return UsageError("a picture name goes with a single input: " + pictures.Name);
+
+  // Boundary files given with --svg are drawn, not converted.
+  std::vector<std::string> drawOnly;
+  bool drawnAlone = true;
+  if (pictures.Wanted) {
+    std::erase_if(inputs, [&](const std::string& input) {
+      if (!EndsWith(input, ".bdy")) return false;
+      drawOnly.push_back(input);
+      return true;
+    });
+    drawnAlone = DrawPictures(drawOnly, pictures.Name);
+    if (inputs.empty()) return drawnAlone ? kOk : kIncomplete;
+  }
 
   // The minimum distance is checked exactly as the run checks it.
   const RealResult minimum = ParseReal(options.MinDistance);
@@ -195,7 +257,8 @@ int main(int argc, char** argv) {
     return UsageError("with several inputs, -o must name an existing folder: " + output);
 
   try {
-    return Convert(options, inputs, output);
+    const int status = Convert(options, inputs, output, pictures);
+    return status == kOk && !drawnAlone ? kIncomplete : status;
   } catch (...) {
     // Unwound here, so that the private folder goes whatever happened.
     std::cerr << "tessaline-convert: an unexpected failure ended the run\n";

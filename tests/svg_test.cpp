@@ -1,6 +1,7 @@
 #include "picture/svg.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdio>
@@ -257,6 +258,47 @@ TEST(SvgPicture, ChromiumDrawsLineWorkWhereThePointsAreAndNothingOutsideTheFrame
   // For a person to look at: TESSALINE_KEEP_PICTURE=FILE.png.
   if (const char* keep = std::getenv("TESSALINE_KEEP_PICTURE"))
     fs::copy_file(dir.Path("shot.png"), keep, fs::copy_options::overwrite_existing);
+}
+
+}  // namespace
+}  // namespace tessaline::picture
+
+namespace tessaline::picture {
+namespace {
+
+// The exit status of tessaline-convert run in folder with args.
+int RunConvert(const test::TempDir& folder, const std::string& args) {
+  const std::string command = "cd '" + folder.Root().string() + "' && '" TESSALINE_CONVERT "' -q -f " + args +
+                              " > out.txt 2> err.txt";
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(ConvertSvgOption, DrawsEachOutputBesideItAndBoundaryFilesAlone) {
+  test::TempDir dir;
+  dir.Write("a.dat", "1 2\n3 4\n");
+  dir.Write("b.dat", "5 6\n7 8\n");
+  ASSERT_EQ(RunConvert(dir, "--svg a.dat b.dat"), 0) << test::ReadFile(dir.Path("err.txt"));
+  for (const char* name : {"a", "b"}) {
+    const std::string svg = test::ReadFile(dir.Path(std::string(name) + ".svg"));
+    EXPECT_EQ(Polylines(svg).size(), 1u) << name;
+  }
+  // A boundary file given as input is drawn, under the name given, and nothing is converted.
+  fs::remove(dir.Path("a.svg"));
+  ASSERT_EQ(RunConvert(dir, "--svg picture.svg a.bdy"), 0) << test::ReadFile(dir.Path("err.txt"));
+  EXPECT_EQ(Polylines(test::ReadFile(dir.Path("picture.svg"))).size(), 1u);
+  EXPECT_FALSE(fs::exists(dir.Path("a.svg")));
+  EXPECT_FALSE(fs::exists(dir.Path("a.bdy.bdy")));
+}
+
+TEST(ConvertSvgOption, PictureFaultsAreSaidAndCounted) {
+  test::TempDir dir;
+  dir.Write("bad.bdy", "{ a }\nnot a point\n-1\n");
+  EXPECT_EQ(RunConvert(dir, "--svg bad.bdy"), 1);
+  EXPECT_EQ(test::ReadFile(dir.Path("err.txt")), "tessaline-convert: Line 2: not a point: not a point.\n");
+  EXPECT_FALSE(fs::exists(dir.Path("bad.svg")));
+  dir.Write("c.dat", "1 2\n");
+  EXPECT_EQ(RunConvert(dir, "--svg one.svg c.dat bad.bdy"), 2);
 }
 
 }  // namespace
