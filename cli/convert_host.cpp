@@ -180,12 +180,10 @@ bool ConvertHost::Confirm(std::string_view text) {
     return false;
   }
   std::cerr << "tessaline-convert: " << text << " [y/N] " << std::flush;
-  std::string answer;
-  char buf[64];
-  if (std::fgets(buf, sizeof buf, stdin) != nullptr) answer = buf;
+  const std::optional<std::string> answer = platform::ReadLineUnlessStopped();
   // A Ctrl-C at the question leaves the cursor after it.
-  if (Interrupted()) std::cerr << '\n';
-  const bool yes = !answer.empty() && (answer[0] == 'y' || answer[0] == 'Y');
+  if (!answer) std::cerr << '\n';
+  const bool yes = answer && !answer->empty() && ((*answer)[0] == 'y' || (*answer)[0] == 'Y');
   if (!yes) incomplete_ = true;
   return yes;
 }

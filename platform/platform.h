@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,10 @@ enum class Stream { Input, Error };
 bool IsTerminal(Stream stream);
 // Columns of the terminal on the error stream; 0 when unknown.
 int TerminalWidth();
+// A line typed on the input, without its line end; nothing when the input
+// ends first, or a stop is requested (InstallStopHandlers) before the line is
+// complete, however shortly before the reading began.
+std::optional<std::string> ReadLineUnlessStopped();
 
 // A new folder that only this user can use, for one run's scratch files;
 // empty when none could be made. The caller removes it; should a stop signal

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -72,6 +73,25 @@ volatile std::sig_atomic_t stopRequest = 0;  // a StopRequest
 volatile std::sig_atomic_t stopSignal = 0;
 
 }  // namespace
+
+std::optional<std::string> ReadLineUnlessStopped() {
+  // A signal that comes just before the read would not interrupt it: the
+  // request is looked at between short waits instead.
+  std::string line;
+  for (;;) {
+    if (stopRequest != 0) return std::nullopt;
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    const int ready = ::poll(&input, 1, 100);
+    if (ready < 0 && errno != EINTR) return std::nullopt;
+    if (ready <= 0) continue;
+    char ch;
+    const ssize_t n = ::read(STDIN_FILENO, &ch, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return line.empty() ? std::nullopt : std::optional<std::string>(line);
+    if (ch == '\n') return line;
+    line += ch;
+  }
+}
 
 std::string MakePrivateFolder(std::string_view prefix) {
   std::error_code ec;

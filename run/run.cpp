@@ -58,7 +58,7 @@ bool Exists(const std::string& path) {
 // Why an input cannot be read as a file, or "" when it can: a named pipe
 // would lose its data to the first of the readers' two opens, and a device
 // may never end.
-std::string NotARegularFile(const std::string& path) {
+std::string UnreadableInput(const std::string& path) {
   std::error_code ec;
   const fs::file_status status = fs::status(platform::NativePath(path), ec);
   if (ec || !fs::exists(status)) return "File not found : " + path;
@@ -215,7 +215,7 @@ RunOutcome ConvertButtonClick(Host& host, uint8_t& fileType) {
     c.InFileName = files[index];
     c.OutFileName = host.OutputFileName(index);
 
-    if (const std::string refusal = NotARegularFile(c.InFileName); !refusal.empty()) {
+    if (const std::string refusal = UnreadableInput(c.InFileName); !refusal.empty()) {
       host.ShowWarning(refusal);
       continue;
     }

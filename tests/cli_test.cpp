@@ -111,6 +111,25 @@ TEST(Cli, ExistingOutputIsKeptWithoutATerminalUnlessForced) {
   EXPECT_EQ(test::Body(dir.Path("a.bdy")), (Lines{"2.00000+1.00000", "-1"}));
 }
 
+// On a terminal the question is asked; "y" replaces, anything else keeps.
+TEST(Cli, ExistingOutputIsReplacedWhenTheAnswerIsYes) {
+  for (const std::string answer : {"y\n", "\n", "no\n"}) {
+    test::TempDir dir;
+    dir.Write("a.dat", "1 2\r\n");
+    dir.Write("a.bdy", "precious");
+    bool typed = false;
+    const test::TerminalRun run =
+        test::RunOnTerminal(dir, {"a.dat"}, 80, [&](int terminal, pid_t, const std::string& screen) {
+          if (!typed && screen.find("[y/N] ") != std::string::npos) {
+            typed = true;
+            ASSERT_EQ(write(terminal, answer.data(), answer.size()), static_cast<ssize_t>(answer.size()));
+          }
+        });
+    EXPECT_TRUE(run.Exited && run.Exit == (answer == "y\n" ? 0 : 1)) << run.Screen;
+    EXPECT_EQ(test::ReadFile(dir.Path("a.bdy")) == "precious", answer != "y\n") << answer;
+  }
+}
+
 TEST(Cli, SameFileAsInputAndOutputIsRefused) {
   test::TempDir dir;
   dir.Write("a.dat", "1 2\r\n");

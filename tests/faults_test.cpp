@@ -546,7 +546,12 @@ TEST(Faults, DateSeparatorIsNeverCutFromAMultibyteCharacter) {
   if (std::system(make.c_str()) != 0 || !fs::exists(locales + "/ja_JP.UTF-8"))
     GTEST_SKIP() << "localedef cannot make ja_JP.UTF-8 here";
   dir.Write("a.dat", "1 2\n");
-  const Outcome o = RunConvert(dir, {"-q", "a.dat"}, {{"LOCPATH", locales}, {"LC_ALL", "ja_JP.UTF-8"}});
+  // glibc keeps the list that LOCPATH gives newlocale for good, which a
+  // sanitizer build would report as a leak of the program.
+  const std::string asan = std::string(std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "") +
+                           ":detect_leaks=0";
+  const Outcome o = RunConvert(dir, {"-q", "a.dat"},
+                               {{"LOCPATH", locales}, {"LC_ALL", "ja_JP.UTF-8"}, {"ASAN_OPTIONS", asan}});
   ASSERT_TRUE(o.Exited && o.Exit == 0) << o;
   const Lines header = test::Header(dir.Path("a.bdy"));
   ASSERT_EQ(header.size(), 5u);

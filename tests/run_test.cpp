@@ -195,7 +195,8 @@ TEST(Run, CancelDuringTheSecondOfThreeFiles) {
   EXPECT_EQ(b.host.Hides, 0);
 }
 
-TEST(Run, LatLongCarriesOverToTheNextFileOfTheBatch) {
+// The report gives the form of the last file written, here the MAPGEN one.
+TEST(Run, ReportKeepsTheFormOfTheLastFileConverted) {
   Batch b;
   std::filesystem::create_directory(b.dir.Path("out"));
   b.host.SaveName = b.dir.Path("out/x.bdy");

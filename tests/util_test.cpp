@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <ctime>
+#include <filesystem>
+#include <limits>
 
 #include "engine/lineends.h"
 #include "engine/util.h"
@@ -76,6 +78,8 @@ Normalised Normalise(const std::string& bytes) {
   while (!AtEof(c, c.InText)) again.push_back(ReadWholeLine(c, c.InText));
   EXPECT_EQ(again, n.Lines);
   CloseFile(c, c.InText);
+  // Made, so that an unwritable folder still fails, but not left behind.
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("TEMP.$$$")));
   n.Temp = test::ReadFile(dir.Path("TEMP.$$$"));
   n.Status = host.Lines;
   return n;
@@ -180,6 +184,56 @@ TEST_F(WriterTest, ThinningKeepsPointsAtLeastMinDistanceAwayInEitherCoordinate) 
   EndSegment(c);                 // the last point read closes the segment
   EXPECT_EQ(Lines(), (std::vector<std::string>{"10.00000+20.00000", "10.25000+20.75000", "10.75000+20.75000",
                                                "10.80000+20.80000", "-1"}));
+}
+
+// "1e400 -1e999" was written "-INF+INF", a NaN "NAN", and both made the
+// extents "INF". Not written, counted, and the extents untouched.
+TEST_F(WriterTest, PointsWithoutFiniteCoOrdinatesAreCountedNotWritten) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  c.LatLong = true;
+  EXPECT_FALSE(WritePoint(c, inf, -inf));
+  EXPECT_FALSE(WritePoint(c, 1, nan));
+  EXPECT_FALSE(WritePoint(c, -nan, 1));
+  EXPECT_TRUE(WritePoint(c, 1.7e308, -1.7e308));  // finite, however large
+  EXPECT_EQ(c.NonFinitePoints, 3);
+  EXPECT_EQ(c.YMax, 1.7e308);
+  EXPECT_EQ(c.XMin, -1.7e308);
+  EXPECT_EQ(Lines().size(), 1u);
+}
+
+// Under thinning too: a point that is not finite is counted once, never kept,
+// and the next point is measured from the last one kept.
+TEST_F(WriterTest, ThinningPassesOverPointsWithoutFiniteCoOrdinates) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  c.LatLong = true;
+  c.Thinning = true;
+  c.MinDistance = 0.5;
+  c.SegmentStart = true;
+  OfferPoint(c, nan, 20);  // first of the segment, but not written
+  EXPECT_TRUE(c.SegmentStart);
+  OfferPoint(c, 10, 20);
+  OfferPoint(c, 10, nan);
+  OfferPoint(c, 10.25, 20);  // close to (10, 20)
+  c.LastY = nan;
+  c.LastX = 20;
+  EndSegment(c);  // the last point read was counted when it was offered
+  EXPECT_EQ(c.NonFinitePoints, 2);
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"10.00000+20.00000", "-1"}));
+}
+
+// Latitude outside -90..90 or longitude outside -360..360 is counted, and
+// written as read; easting,northing is never counted.
+TEST_F(WriterTest, LatitudeAndLongitudeOutOfRangeAreCountedAndWritten) {
+  c.LatLong = true;
+  WritePoint(c, 90, -360);
+  WritePoint(c, -90.5, 0);
+  WritePoint(c, 0, 360.5);
+  c.LatLong = false;
+  WritePoint(c, 180000, 530000);
+  EXPECT_EQ(c.OutOfRangePoints, 2);
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"90.00000+-360.00000", "-90.50000+0.00000", "0.00000+360.50000",
+                                               "530.00000,180.00000"}));
 }
 
 TEST_F(WriterTest, EndSegmentWithoutThinningWritesOnlyTheEnd) {
