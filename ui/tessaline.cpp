@@ -1,6 +1,6 @@
-// tessaline: the desktop program. Sets the application title, creates the
-// main window, the status window and the units dialog in that order, and runs
-// until the main window closes.
+// tessaline: the desktop program. Names the application (each window keeps
+// its own title), creates the main window, the status window and the units
+// dialog in that order, and runs until the main window closes.
 #include <QApplication>
 #include <QDir>
 #include <QLockFile>
@@ -62,7 +62,6 @@ struct WorkingFolder {
 int main(int argc, char** argv) {
   Application app(argc, argv);
   QApplication::setApplicationName("tessaline");
-  QApplication::setApplicationDisplayName("TESSALINE");
   QGuiApplication::setDesktopFileName("tessaline");
   QApplication::setWindowIcon(ProgramIcon());
 
