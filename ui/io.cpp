@@ -1,6 +1,7 @@
 #include "ui/io.h"
 
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -8,6 +9,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -70,23 +72,26 @@ QString StartFolder(const QString& remembered) {
 
 // Qt's file dialog opens at one size for every screen, and its columns cut
 // what they show ("100…MiB"). Here each column is as wide as what it shows,
-// and the dialog grows to show the columns whole as far as the screen allows;
-// beyond that they scroll.
+// and the dialog opens wide enough for the columns of a usual folder of maps
+// as far as the screen allows; beyond that they scroll. It is sized before it
+// shows: a window manager may still be placing it for a while after.
 void FitFileDialog(QFileDialog& dialog) {
+  dialog.resize(dialog.sizeHint());
   if (auto* tree = dialog.findChild<QTreeView*>("treeView")) {
     QHeaderView* header = tree->header();
     header->setStretchLastSection(false);
     header->setSectionResizeMode(QHeaderView::ResizeToContents);
-    QObject::connect(
-        header, &QHeaderView::sectionResized, &dialog,
-        [&dialog, tree] {
-          const int missing = tree->header()->length() - tree->viewport()->width();
-          if (missing <= 0) return;
-          dialog.resize(dialog.width() + missing, dialog.height());
-        },
-        Qt::QueuedConnection);
+    const QFontMetrics metrics(tree->font());
+    const QString usual[] = {
+        "coastline-and-islands-of-the-south.dat", "1023.9 MiB", "plain text document",
+        QLocale::system().toString(QDateTime(QDate(2024, 12, 28), QTime(23, 59, 59)), QLocale::ShortFormat)};
+    int columns = tree->iconSize().isValid() ? tree->iconSize().width() : metrics.height();
+    for (const QString& text : usual) columns += metrics.horizontalAdvance(text) + 3 * metrics.averageCharWidth();
+    // The view is laid out only as the dialog shows; its size hint is a
+    // little less than it will get.
+    const int missing = columns - tree->sizeHint().width();
+    if (missing > 0) dialog.resize(dialog.width() + missing, dialog.height());
   }
-  dialog.resize(dialog.sizeHint());
   FitOnScreen(dialog);
   KeepOnScreen(dialog);
 }

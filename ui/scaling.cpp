@@ -90,14 +90,14 @@ const QScreen* ScreenOf(const QWidget& window) {
 }  // namespace
 
 QSize FrameAllowance(const QWidget& window) {
-  QSize frame = FrameOf(&window);
-  if (frame.isEmpty() && window.parentWidget() != nullptr) frame = FrameOf(window.parentWidget()->window());
-  for (const QWidget* other : QApplication::topLevelWidgets()) {
-    if (!frame.isEmpty()) break;
-    frame = FrameOf(other);
-  }
-  // Qt's own guess where it has none: it places its dialogs the same way.
-  return frame.isEmpty() ? QSize(10, 40) : frame;
+  const QSize own = FrameOf(&window);
+  if (!own.isEmpty()) return own;
+  // Qt places its dialogs by this guess; a frame seen on the window this one
+  // belongs to, or on another, may be larger.
+  QSize frame(10, 40);
+  if (window.parentWidget() != nullptr) frame = frame.expandedTo(FrameOf(window.parentWidget()->window()));
+  for (const QWidget* other : QApplication::topLevelWidgets()) frame = frame.expandedTo(FrameOf(other));
+  return frame;
 }
 
 void FitOnScreen(QWidget& window) {
@@ -107,8 +107,9 @@ void FitOnScreen(QWidget& window) {
   const QSize frame = FrameAllowance(window);
   const QSize room = (area.size() - frame).expandedTo(window.minimumSize());
   if (window.width() > room.width() || window.height() > room.height()) window.resize(window.size().boundedTo(room));
-  // Before it shows, the window is placed by whoever shows it.
-  if (!window.isVisible()) return;
+  // Until the window manager has framed it, the window stays where whoever
+  // showed it put it: its position means nothing certain before.
+  if (!window.isVisible() || FrameOf(&window).isEmpty()) return;
   // A window's position is that of its frame.
   const QSize outer = window.size() + frame;
   const int x = std::clamp(window.x(), area.left(), std::max(area.left(), area.right() + 1 - outer.width()));
@@ -125,8 +126,7 @@ class ScreenKeeper : public QObject {
   }
   bool eventFilter(QObject* watched, QEvent* event) override {
     const QEvent::Type type = event->type();
-    if (watched == &window_ && (type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize) &&
-        !pending_) {
+    if (watched == &window_ && (type == QEvent::Show || type == QEvent::Resize) && !pending_) {
       // After the event: the window's own handling may change its size.
       pending_ = true;
       QTimer::singleShot(0, this, [this] {

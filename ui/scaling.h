@@ -39,15 +39,14 @@ void FitWidth(QWidget& w, const QStringList& texts, int width);
 void CentreOnScreen(QWidget& w);
 
 // How much the window system's frame adds to a window: its own frame once it
-// has one, else that of the window it belongs to or of another window shown,
-// else as much as a usual frame at most.
+// has one, else the largest of Qt's guess and the frames of the windows shown.
 QSize FrameAllowance(const QWidget& window);
 
 // Makes a window, frame and all, no larger than the screen it opens on, and
 // once it shows, moves it inside.
 void FitOnScreen(QWidget& window);
-// Fits the window again whenever it shows, moves or changes size: the window
-// manager tells its frame only once the window is up.
+// Fits the window again whenever it shows or changes size: a message box, for
+// one, takes its size only as it shows.
 void KeepOnScreen(QWidget& window);
 
 }  // namespace tessaline::ui

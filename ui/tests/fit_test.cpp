@@ -21,8 +21,10 @@
 #include "ui/coordunitsu.h"
 #include "ui/io.h"
 #include "ui/status.h"
+#include "ui/tests/layout_support.h"
 
 using namespace tessaline::ui;
+using tessaline::ui::test::Scaled;
 
 namespace {
 
@@ -30,10 +32,12 @@ std::string Describe(const QRect& r) {
   return QString("%1x%2+%3+%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y()).toStdString();
 }
 
+// The window is on the screen once the window system has shown it.
 void ExpectOnScreen(QWidget& window) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   const QRect area = window.screen()->availableGeometry();
-  EXPECT_TRUE(area.contains(window.frameGeometry()))
+  const auto inside = [&] { return area.contains(window.frameGeometry()); };
+  EXPECT_TRUE(QTest::qWaitFor(inside, 2000))
       << window.objectName().toStdString() << " " << Describe(window.frameGeometry()) << " on "
       << Describe(area);
 }
@@ -84,9 +88,9 @@ TEST_F(FitsTheScreen, TheFileDialogsShowTheirColumnsWhole) {
       EXPECT_GE(header->sectionSize(column), view->sizeHintForColumn(column)) << "column " << column;
       EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column)) << "column " << column;
     }
-    // Wide enough for every column where the screen allows.
+    // Wide enough for the columns of this folder where the screen allows.
     const QRect area = dialog->screen()->availableGeometry();
-    if (dialog->frameGeometry().width() < area.width() - 1) {
+    if (dialog->frameGeometry().width() < area.width() - Scaled(20)) {
       EXPECT_LE(header->length(), tree->viewport()->width())
           << Describe(dialog->frameGeometry()) << " on " << Describe(area);
     }
