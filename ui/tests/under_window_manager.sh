@@ -31,10 +31,13 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=:$(head -n 1 "$work/display")
 openbox --sm-disable > "$work/openbox.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do
+# A busy machine may take a while to start it.
+for _ in $(seq 300); do
   xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window id" && break
   sleep 0.1
 done
+xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window id" ||
+  { cat "$work/openbox.log"; echo "openbox did not start"; exit 1; }
 
 export QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$scale
 export XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache XDG_RUNTIME_DIR=$work/runtime
@@ -46,7 +49,7 @@ mkdir -m 700 "$work/runtime"
 program=$!
 pids+=($program)
 title=
-for _ in $(seq 100); do
+for _ in $(seq 300); do
   for id in $(xprop -root _NET_CLIENT_LIST 2> /dev/null | grep -o '0x[0-9a-f]*'); do
     title=$(xprop -id "$id" _NET_WM_NAME 2> /dev/null | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p')
     [ -n "$title" ] && break 2
@@ -56,6 +59,8 @@ done
 kill "$program"
 if [ "$title" != "TESSALINE Version 6.2a" ]; then
   echo "main window title given to the window manager: \"$title\"; expected \"TESSALINE Version 6.2a\""
+  xprop -root _NET_CLIENT_LIST || true
+  cat "$work/tessaline.log"
   exit 1
 fi
 echo "main window title: $title"

@@ -51,11 +51,22 @@ bool OnTop(QWidget& w) {
   const qsizetype mine = stacking.indexOf(w.winId());
   if (mine < 0) return false;
   for (QWidget* other : QApplication::topLevelWidgets())
-    if (other != &w && other->isVisible() && stacking.indexOf(other->winId()) > mine) {
-      ADD_FAILURE() << other->windowTitle().toStdString() << " is above " << w.windowTitle().toStdString();
-      return false;
-    }
+    if (other != &w && other->isVisible() && stacking.indexOf(other->winId()) > mine) return false;
   return true;
+}
+
+// The window manager may take its time on a busy machine. On failure, the
+// stacking it shows says why.
+::testing::AssertionResult ComesOnTop(QWidget& w) {
+  if (QTest::qWaitFor([&] { return OnTop(w); }, 5000)) return ::testing::AssertionSuccess();
+  auto failure = ::testing::AssertionFailure();
+  failure << w.windowTitle().toStdString() << " is not on top; bottom first:";
+  for (const WId id : Stacking()) {
+    failure << " " << std::hex << id << std::dec;
+    for (QWidget* other : QApplication::topLevelWidgets())
+      if (other->isVisible() && other->winId() == id) failure << " \"" << other->windowTitle().toStdString() << "\"";
+  }
+  return failure;
 }
 
 // Lets the window manager catch up: mapping, frames, stacking.
@@ -67,6 +78,15 @@ void Settle() { QTest::qWait(500); }
 void Shoot(const char* name, std::initializer_list<QWidget*> windows) {
   const QString folder = qEnvironmentVariable("TESSALINE_SHOTS");
   if (folder.isEmpty()) return;
+  // Qt learns a frame from the window manager some time after a change.
+  const auto framed = [&] {
+    for (QWidget* w : windows)
+      if (w->frameGeometry() == w->geometry()) return false;
+    return true;
+  };
+  // Without one after a while, the picture shows what there is; it is
+  // looked at before it is used.
+  (void)QTest::qWaitFor(framed, 3000);
   QScreen* screen = QGuiApplication::primaryScreen();
   QImage whole = screen->grabWindow(0).toImage();
   whole.setDevicePixelRatio(1);  // copied pixel for pixel
@@ -161,7 +181,7 @@ TEST_F(UnderWindowManager, AnErrorEndsTheRunAndNoWindowCoversTheNextDialog) {
   ModalScript afterError({[&](QWidget* w) {
     Settle();
     EXPECT_FALSE(status.isVisible());
-    EXPECT_TRUE(OnTop(*w));
+    EXPECT_TRUE(ComesOnTop(*w));
     Shoot("tessaline-error", {&main, w});
     Press(w, QMessageBox::Ok);
   }});
@@ -178,7 +198,7 @@ TEST_F(UnderWindowManager, AnErrorEndsTheRunAndNoWindowCoversTheNextDialog) {
     if (open == nullptr) return Refuse(w);
     open->setDirectory(dir.path());
     Settle();
-    EXPECT_TRUE(OnTop(*open));
+    EXPECT_TRUE(ComesOnTop(*open));
     EXPECT_FALSE(Stacking().contains(status.winId()));
     Shoot("tessaline-open", {&main, open});
     QMetaObject::invokeMethod(open, "reject");
@@ -198,7 +218,7 @@ TEST_F(UnderWindowManager, AQuestionDuringARunShowsAboveTheStatusWindow) {
       [&](QWidget* w) {
         Settle();
         EXPECT_TRUE(status.isVisible());
-        EXPECT_TRUE(OnTop(*w));
+        EXPECT_TRUE(ComesOnTop(*w));
         Shoot("tessaline-confirm", {&main, &status, w});
         Press(w, QMessageBox::No);
       },
@@ -219,7 +239,7 @@ TEST_F(UnderWindowManager, TheMainWindowTheUnitsDialogAndTheStatusWindow) {
       [&](QWidget* w) {
         if (w != &units) return Refuse(w);
         Settle();
-        EXPECT_TRUE(OnTop(units));
+        EXPECT_TRUE(ComesOnTop(units));
         Shoot("tessaline-units", {&main, &units});
         units.OKBtn->click();
       },
@@ -237,7 +257,7 @@ TEST_F(UnderWindowManager, TheMainWindowTheUnitsDialogAndTheStatusWindow) {
   status.SetProgress(96'100'000, 228'705'520);
   Settle();
   status.SetLine(0, "");  // the lines reach the window in a SetLine
-  EXPECT_TRUE(OnTop(status));
+  EXPECT_TRUE(ComesOnTop(status));
   Shoot("tessaline-status", {&main, &status});
   status.Hide();
   main.InFileBrowse->setEnabled(true);
