@@ -62,7 +62,7 @@ bool OnTop(QWidget& w) {
   auto failure = ::testing::AssertionFailure();
   failure << w.windowTitle().toStdString() << " is not on top; bottom first:";
   for (const WId id : Stacking()) {
-    failure << " " << std::hex << id << std::dec;
+    failure << " 0x" << QString::number(id, 16).toStdString();
     for (QWidget* other : QApplication::topLevelWidgets())
       if (other->isVisible() && other->winId() == id) failure << " \"" << other->windowTitle().toStdString() << "\"";
   }
