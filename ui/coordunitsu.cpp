@@ -55,6 +55,7 @@ TCoOrdUnitstDlg::TCoOrdUnitstDlg(QWidget* parent) : QDialog(parent) {
   setTabOrder(CancelBtn, RadioButton1);
   setTabOrder(RadioButton1, RadioButton2);
   OKBtn->setFocus();
+  KeepOnScreen(*this);
 }
 
 }  // namespace tessaline::ui

@@ -94,7 +94,7 @@ Place Find(const std::vector<std::string>& lines, std::string_view section, std:
   return place;
 }
 
-[[noreturn]] void CannotWrite(const std::string& path) { throw std::runtime_error("Unable to write to " + path); }
+[[noreturn]] void CannotWrite(const std::string& path) { throw IniFile::WriteError("Unable to write to " + path); }
 
 // The new contents go to a file of their own in the same folder, which then
 // takes the old file's name in one step.

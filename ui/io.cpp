@@ -1,18 +1,23 @@
 #include "ui/io.h"
 
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <QTextDocument>
+#include <QTreeView>
+#include <cmath>
 #include <exception>
 #include <string>
 
@@ -53,10 +58,42 @@ QString MessageText(std::string_view text) {
   return q;
 }
 
+// weight parts of a to 1 - weight parts of b.
+QColor Blend(const QColor& a, const QColor& b, double weight) {
+  const auto mix = [weight](int x, int y) { return static_cast<int>(std::lround(x * weight + y * (1 - weight))); };
+  return QColor(mix(a.red(), b.red()), mix(a.green(), b.green()), mix(a.blue(), b.blue()));
+}
+
 // With no folder remembered the dialogs start in the user's home folder: the
 // program's working folder is a cache folder that holds nobody's maps.
 QString StartFolder(const QString& remembered) {
   return remembered.isEmpty() || !QFileInfo(remembered).isDir() ? QDir::homePath() : remembered;
+}
+
+// Qt's file dialog opens at one size for every screen, and its columns cut
+// what they show ("100…MiB"). Here each column is as wide as what it shows,
+// and the dialog opens wide enough for the columns of a usual folder of maps
+// as far as the screen allows; beyond that they scroll. It is sized before it
+// shows: a window manager may still be placing it for a while after.
+void FitFileDialog(QFileDialog& dialog) {
+  dialog.resize(dialog.sizeHint());
+  if (auto* tree = dialog.findChild<QTreeView*>("treeView")) {
+    QHeaderView* header = tree->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    const QFontMetrics metrics(tree->font());
+    const QString usual[] = {
+        "coastline-and-islands-of-the-south.dat", "1023.9 MiB", "plain text document",
+        QLocale::system().toString(QDateTime(QDate(2024, 12, 28), QTime(23, 59, 59)), QLocale::ShortFormat)};
+    int columns = tree->iconSize().isValid() ? tree->iconSize().width() : metrics.height();
+    for (const QString& text : usual) columns += metrics.horizontalAdvance(text) + 3 * metrics.averageCharWidth();
+    // The view is laid out only as the dialog shows; its size hint is a
+    // little less than it will get.
+    const int missing = columns - tree->sizeHint().width();
+    if (missing > 0) dialog.resize(dialog.width() + missing, dialog.height());
+  }
+  FitOnScreen(dialog);
+  KeepOnScreen(dialog);
 }
 
 }  // namespace
@@ -76,6 +113,7 @@ std::unique_ptr<QFileDialog> MakeOpenFileDialog(QWidget* parent) {
   dialog->setAcceptMode(QFileDialog::AcceptOpen);
   dialog->setFileMode(QFileDialog::ExistingFiles);
   dialog->setNameFilters(OpenFilters());
+  FitFileDialog(*dialog);
   return dialog;
 }
 
@@ -87,8 +125,20 @@ std::unique_ptr<QFileDialog> MakeSaveFileDialog(QWidget* parent) {
                      QFileDialog::DontConfirmOverwrite);
   dialog->setAcceptMode(QFileDialog::AcceptSave);
   dialog->setFileMode(QFileDialog::AnyFile);
-  dialog->setDefaultSuffix(QString());
+  // A name typed without an ending gets the boundary files' one.
+  dialog->setDefaultSuffix("bdy");
   dialog->setNameFilters({FilterText(kSaveFilter)});
+  FitFileDialog(*dialog);
+  return dialog;
+}
+
+std::unique_ptr<QFileDialog> MakeSaveFolderDialog(QWidget* parent) {
+  auto dialog = std::make_unique<QFileDialog>(parent, "Specify an Output File");
+  dialog->setObjectName("SaveFolderDialog");
+  dialog->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::ShowDirsOnly);
+  dialog->setAcceptMode(QFileDialog::AcceptOpen);
+  dialog->setFileMode(QFileDialog::Directory);
+  FitFileDialog(*dialog);
   return dialog;
 }
 
@@ -106,12 +156,15 @@ std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, MessageKind kind, c
   auto box = std::make_unique<QMessageBox>(look.Icon, look.Caption, text,
                                            confirm ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, parent);
   box->setDefaultButton(confirm ? QMessageBox::Yes : QMessageBox::Ok);
+  KeepOnScreen(*box);
   return box;
 }
 
 std::unique_ptr<QMessageBox> MakeDefaultErrorBox(QWidget* parent, const QString& message) {
-  return std::make_unique<QMessageBox>(QMessageBox::Critical, kApplicationTitle, message + ".", QMessageBox::Ok,
-                                       parent);
+  auto box = std::make_unique<QMessageBox>(QMessageBox::Critical, kApplicationTitle, message + ".", QMessageBox::Ok,
+                                           parent);
+  KeepOnScreen(*box);
+  return box;
 }
 
 std::optional<OpenChoice> Dialogs::OpenFiles(QWidget* parent, const QString& folder, const QString& fileName,
@@ -140,6 +193,13 @@ std::optional<QString> Dialogs::SaveFile(QWidget* parent, const QString& folder,
   return dialog->selectedFiles().front();
 }
 
+std::optional<QString> Dialogs::SaveFolder(QWidget* parent, const QString& folder) {
+  const std::unique_ptr<QFileDialog> dialog = MakeSaveFolderDialog(parent);
+  dialog->setDirectory(StartFolder(folder));
+  if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return std::nullopt;
+  return dialog->selectedFiles().front();
+}
+
 bool Dialogs::Message(QWidget* parent, MessageKind kind, const QString& text) {
   return MakeMessageBox(parent, kind, text)->exec() == QMessageBox::Yes;
 }
@@ -161,6 +221,7 @@ class Tiomain::RunHost : public Host {
 
   void Start(std::string_view title) override { status_.Start(title); }
   void SetLine(int line, std::string_view text) override { status_.SetLine(line, text); }
+  void SetProgress(uint64_t done, uint64_t total) override { status_.SetProgress(done, total); }
   bool Cancelled() const override { return status_.Cancelled(); }
   void Hide() override { status_.Hide(); }
 
@@ -267,12 +328,23 @@ Tiomain::Tiomain(Dialogs* dialogs, QWidget* parent) : QWidget(parent) {
   ExitButton->setToolTip("Close this utility program");
   // Its size was set as 8 points, 11 pixels at 96 dpi: 8 pixels cannot be read.
   ExitButton->setFont(s.SystemFont(11, true));
-  ExitButton->setStyleSheet("color: black");
   s.Place(*ExitButton, 358, 211, 72, 27);
   connect(ExitButton, &QPushButton::clicked, this, [this] { ExitButtonClick(); });
 
   for (QLabel* l : {DescriptionLabel, Label5, Label3, Label4, Label1}) FitWidth(*l, {l->text()}, l->width());
-  for (QPushButton* b : {InFileBrowse, ExitButton}) FitWidth(*b, {b->text().remove('&')}, b->width() - s(12));
+  // Qt's grey for the text of a button that is off can hardly be read on the
+  // button's face; these take a darker grey, still plainly not black.
+  QPalette buttonColours = palette();
+  buttonColours.setColor(QPalette::Disabled, QPalette::ButtonText,
+                         Blend(buttonColours.color(QPalette::Active, QPalette::ButtonText),
+                               buttonColours.color(QPalette::Active, QPalette::Button), 0.55));
+  for (QPushButton* b : {InFileBrowse, ExitButton}) {
+    b->setPalette(buttonColours);
+    FitWidth(*b, {b->text().remove('&')}, b->width() - s(12));
+    // Enter presses the focused button, as on the program's first platform;
+    // Qt does that by itself only inside dialogs.
+    b->setAutoDefault(true);
+  }
   FitWidth(*Memo1, Memo1->toPlainText().split('\n'),
            Memo1->width() - 2 * Memo1->frameWidth() - static_cast<int>(2 * Memo1->document()->documentMargin()) - 2);
 
@@ -304,9 +376,9 @@ void Tiomain::InFileBrowseClick() {
   OpenFilterIndex = choice->FilterIndex;
 
   const std::string first = Path8(OpenFileList.front());
-  IniFile->WriteString("Directories", "InFile", FolderPart(first));
-  IniFile->WriteString("Files", "InFile", FileNamePart(first));
-  IniFile->WriteInteger("Files", "FileType", FileType);
+  Remember("Directories", "InFile", FolderPart(first));
+  Remember("Files", "InFile", FileNamePart(first));
+  Remember("Files", "FileType", FileType);
   FileCount = static_cast<int>(OpenFileList.size());
   InFileName = OpenFileList.front();
   if (!QFileInfo(InFileName).isFile()) {
@@ -326,22 +398,35 @@ void Tiomain::OutFileBrowseClick() {
   if (!IniFile || running_ || statusForm_ == nullptr || unitsDialog_ == nullptr) return;
   const QString folder = QString::fromStdString(IniFile->ReadString("Directories", "OutFile", ""));
   const QString proposed = QPath(DerivedOutputName(FileNamePart(Path8(InFileName))));
-  const std::optional<QString> chosen = dialogs_->SaveFile(this, folder, proposed);
+  // Several inputs need only a folder: the run names each output after its
+  // input, in the folder of the name it is given.
+  std::optional<QString> chosen;
+  if (FileCount > 1) {
+    if (const std::optional<QString> outFolder = dialogs_->SaveFolder(this, folder))
+      chosen = QDir(*outFolder).filePath(proposed);
+  } else {
+    chosen = dialogs_->SaveFile(this, folder, proposed);
+  }
   if (!chosen) return;
   SaveFileName = *chosen;
   const std::string saveName = Path8(SaveFileName);
-  IniFile->WriteString("Directories", "OutFile", FolderPart(saveName));
-  IniFile->WriteString("Files", "OutFile", FileNamePart(saveName));
+  Remember("Directories", "OutFile", FolderPart(saveName));
+  Remember("Files", "OutFile", FileNamePart(saveName));
   RunHost host(*this, *statusForm_, *unitsDialog_);
   {
+    // However the run ends, its status window goes: left on top, it would
+    // cover the error box and the next command's dialogs.
     struct Running {
-      bool& flag;
-      explicit Running(bool& f) : flag(f) { flag = true; }
-      ~Running() { flag = false; }
-    } running(running_);
+      Tiomain& main;
+      explicit Running(Tiomain& m) : main(m) { main.running_ = true; }
+      ~Running() {
+        main.running_ = false;
+        main.statusForm_->Hide();
+      }
+    } running(*this);
     ConvertButtonClick(host, FileType);
   }
-  IniFile->WriteInteger("Files", "FileType", FileType);
+  Remember("Files", "FileType", FileType);
 }
 
 void Tiomain::ExitButtonClick() { close(); }
@@ -385,6 +470,20 @@ QWidget* Tiomain::MessageParent() {
 }
 
 void Tiomain::Message(MessageKind kind, const QString& text) { dialogs_->Message(MessageParent(), kind, text); }
+
+void Tiomain::Remember(std::string_view section, std::string_view key, std::string_view value) {
+  try {
+    IniFile->WriteString(section, key, value);
+  } catch (const ui::IniFile::WriteError& e) {
+    if (settingsWarned_) return;
+    settingsWarned_ = true;
+    Message(MessageKind::Warning, QString::fromUtf8(e.what()) + ".");
+  }
+}
+
+void Tiomain::Remember(std::string_view section, std::string_view key, int value) {
+  Remember(section, key, std::to_string(value));
+}
 
 void Tiomain::closeEvent(QCloseEvent* event) {
   if (busy_) {

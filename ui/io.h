@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "ui/inifile.h"
 
@@ -30,6 +31,8 @@ enum class MessageKind { Error, Warning, Confirm, Information };
 QStringList OpenFilters();
 std::unique_ptr<QFileDialog> MakeOpenFileDialog(QWidget* parent);
 std::unique_ptr<QFileDialog> MakeSaveFileDialog(QWidget* parent);
+// The output folder of several inputs.
+std::unique_ptr<QFileDialog> MakeSaveFolderDialog(QWidget* parent);
 std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, MessageKind kind, const QString& text);
 // How an error that leaves a command is shown: caption "TESSALINE", error
 // icon, the message and a full stop.
@@ -47,6 +50,7 @@ class Dialogs {
   virtual std::optional<OpenChoice> OpenFiles(QWidget* parent, const QString& folder, const QString& fileName,
                                               int filterIndex);
   virtual std::optional<QString> SaveFile(QWidget* parent, const QString& folder, const QString& fileName);
+  virtual std::optional<QString> SaveFolder(QWidget* parent, const QString& folder);
   // True when a confirmation is answered Yes.
   virtual bool Message(QWidget* parent, MessageKind kind, const QString& text);
   virtual void DefaultError(QWidget* parent, const QString& message);
@@ -107,6 +111,9 @@ class Tiomain : public QWidget {
   void SetCommandsEnabled(bool enabled);
   QWidget* MessageParent();
   void Message(MessageKind kind, const QString& text);
+  // Settings that cannot be written are not remembered; that is told once.
+  void Remember(std::string_view section, std::string_view key, std::string_view value);
+  void Remember(std::string_view section, std::string_view key, int value);
 
   std::unique_ptr<ui::IniFile> IniFile;
   std::unique_ptr<Dialogs> ownDialogs_;
@@ -117,6 +124,7 @@ class Tiomain : public QWidget {
   bool running_ = false;  // a conversion run is in progress
   bool closeRequested_ = false;
   bool centred_ = false;
+  bool settingsWarned_ = false;
 };
 
 }  // namespace tessaline::ui

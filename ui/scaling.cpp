@@ -2,8 +2,11 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 namespace tessaline::ui {
@@ -72,12 +75,84 @@ QString ShortQText(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+namespace {
+
+QSize FrameOf(const QWidget* w) {
+  return w != nullptr && w->isVisible() ? w->frameGeometry().size() - w->geometry().size() : QSize();
+}
+
+const QScreen* ScreenOf(const QWidget& window) {
+  const QWidget* parent = window.parentWidget();
+  if (parent != nullptr && !window.isVisible() && parent->screen() != nullptr) return parent->screen();
+  return window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+}
+
+}  // namespace
+
+QSize FrameAllowance(const QWidget& window) {
+  const QSize own = FrameOf(&window);
+  if (!own.isEmpty()) return own;
+  // Qt places its dialogs by this guess; a frame seen on the window this one
+  // belongs to, or on another, may be larger.
+  QSize frame(10, 40);
+  if (window.parentWidget() != nullptr) frame = frame.expandedTo(FrameOf(window.parentWidget()->window()));
+  for (const QWidget* other : QApplication::topLevelWidgets()) frame = frame.expandedTo(FrameOf(other));
+  return frame;
+}
+
+void FitOnScreen(QWidget& window) {
+  const QScreen* screen = ScreenOf(window);
+  if (screen == nullptr) return;
+  const QRect area = screen->availableGeometry();
+  const QSize frame = FrameAllowance(window);
+  const QSize room = (area.size() - frame).expandedTo(window.minimumSize());
+  if (window.width() > room.width() || window.height() > room.height()) window.resize(window.size().boundedTo(room));
+  // Until the window manager has framed it, the window stays where whoever
+  // showed it put it: its position means nothing certain before.
+  if (!window.isVisible() || FrameOf(&window).isEmpty()) return;
+  // A window's position is that of its frame.
+  const QSize outer = window.size() + frame;
+  const int x = std::clamp(window.x(), area.left(), std::max(area.left(), area.right() + 1 - outer.width()));
+  const int y = std::clamp(window.y(), area.top(), std::max(area.top(), area.bottom() + 1 - outer.height()));
+  if (QPoint(x, y) != window.pos()) window.move(x, y);
+}
+
+namespace {
+
+class ScreenKeeper : public QObject {
+ public:
+  explicit ScreenKeeper(QWidget& window) : QObject(&window), window_(window) {
+    window.installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (watched == &window_ && (type == QEvent::Show || type == QEvent::Resize) && !pending_) {
+      // After the event: the window's own handling may change its size.
+      pending_ = true;
+      QTimer::singleShot(0, this, [this] {
+        pending_ = false;
+        FitOnScreen(window_);
+      });
+    }
+    return false;
+  }
+
+ private:
+  QWidget& window_;
+  bool pending_ = false;
+};
+
+}  // namespace
+
+void KeepOnScreen(QWidget& window) { new ScreenKeeper(window); }
+
 void CentreOnScreen(QWidget& w) {
   const QScreen* screen = w.screen() ? w.screen() : QGuiApplication::primaryScreen();
   if (!screen) return;
   const QRect area = screen->availableGeometry();
-  const QSize frame = w.frameGeometry().size();
-  w.move(area.center() - QPoint(frame.width() / 2, frame.height() / 2));
+  const QSize outer = w.size() + FrameAllowance(w);
+  w.move(area.x() + std::max(0, area.width() - outer.width()) / 2,
+         area.y() + std::max(0, area.height() - outer.height()) / 2);
 }
 
 }  // namespace tessaline::ui

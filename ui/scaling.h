@@ -38,4 +38,15 @@ void FitWidth(QWidget& w, const QStringList& texts, int width);
 // Puts a window in the middle of the screen it is on.
 void CentreOnScreen(QWidget& w);
 
+// How much the window system's frame adds to a window: its own frame once it
+// has one, else the largest of Qt's guess and the frames of the windows shown.
+QSize FrameAllowance(const QWidget& window);
+
+// Makes a window, frame and all, no larger than the screen it opens on, and
+// once it shows, moves it inside.
+void FitOnScreen(QWidget& window);
+// Fits the window again whenever it shows or changes size: a message box, for
+// one, takes its size only as it shows.
+void KeepOnScreen(QWidget& window);
+
 }  // namespace tessaline::ui

@@ -6,13 +6,22 @@
 #include <QElapsedTimer>
 #include <QString>
 #include <QTimer>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
+class QFontMetrics;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 
 namespace tessaline::ui {
+
+// title as it fits width pixels in metrics: whole when it fits, otherwise
+// with the names of "Creating X from Y" shortened in the middle, leading
+// folders first ("Creating big.bdy from …/maps/big.dat"); any other title
+// loses its middle.
+QString FitTitle(const QString& title, const QFontMetrics& metrics, int width);
 
 class TStatusForm : public QDialog {
   Q_OBJECT
@@ -23,16 +32,21 @@ class TStatusForm : public QDialog {
   void Start(std::string_view title);
   // Lines 1 to 3; any other number changes no line but does the rest.
   void SetLine(int line, std::string_view text);
+  // done of total bytes of the current input; total 0 hides the bar.
+  void SetProgress(uint64_t done, uint64_t total);
   bool Cancelled() const { return cancelled_; }
   void Hide();
   void CancelButtonClick();
 
-  // What the window shows once it has repainted: the title and line n.
+  // What the window shows once it has repainted: line n, and the bar in
+  // tenths of a percent (-1 while it is hidden).
   QString Line(int n) const;
+  int Progress() const { return progress_; }
 
   QLabel* Label1;
   QLabel* Label2;
   QLabel* Label3;
+  QProgressBar* ProgressBar;
   QPushButton* CancelButton;
 
  protected:
@@ -42,10 +56,15 @@ class TStatusForm : public QDialog {
 
  private:
   void FormShow();
+  void ShowTitle(const QString& title);
+  // Shows what changed, at most once a frame; the last change of a burst
+  // follows from a timer.
+  void ShowSoon();
   void ShowLines();
 
   bool cancelled_ = false;
   std::string lines_[3];  // as set, cut to 80 bytes
+  int progress_ = -1;
   bool linesShown_ = true;
   QElapsedTimer sinceRepaint_;
   QElapsedTimer sinceLook_;  // since the window system was last asked for input

@@ -1,7 +1,7 @@
-// tessaline: the desktop program. Sets the application title, creates the
-// main window, the status window and the units dialog in that order, and runs
-// until the main window closes. "tessaline FILE.bdy" also shows that file's
-// Preview.
+// tessaline: the desktop program. Names the application (each window keeps
+// its own title), creates the main window, the status window and the units
+// dialog in that order, and runs until the main window closes.
+// "tessaline FILE.bdy" also shows that file's Preview.
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -65,7 +65,6 @@ struct WorkingFolder {
 int main(int argc, char** argv) {
   Application app(argc, argv);
   QApplication::setApplicationName("tessaline");
-  QApplication::setApplicationDisplayName("TESSALINE");
   QGuiApplication::setDesktopFileName("tessaline");
   QApplication::setWindowIcon(ProgramIcon());
 

@@ -1,5 +1,6 @@
 #include "ui/io.h"
 #include "ui/tests/layout_support.h"
+#include "ui/tests/modal_script.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +9,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -20,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <cmath>
 #include <deque>
 #include <fstream>
 #include <functional>
@@ -38,6 +42,7 @@ namespace {
 struct Shown {
   MessageKind Kind;
   QString Text;
+  QWidget* Parent;
 };
 
 // Answers the main window's dialogs from lists and records what it showed.
@@ -52,12 +57,15 @@ class ScriptedDialogs : public Dialogs {
   };
   std::deque<std::optional<OpenChoice>> OpenAnswers;
   std::deque<std::optional<QString>> SaveAnswers;
+  std::deque<std::optional<QString>> FolderAnswers;
   std::function<void()> BeforeSave;  // looks at the state when the save dialog shows
+  std::function<void()> OnError;     // looks at the state when an error box shows
   std::function<int(QDialog&)> Units = [](QDialog&) { return int(QDialog::Accepted); };
   bool ConfirmAnswer = true;
 
   std::vector<OpenCall> Opens;
   std::vector<SaveCall> Saves;
+  std::vector<QString> Folders;  // where each folder chooser started
   std::vector<Shown> Messages;
   std::vector<QString> Errors;
   int UnitsShown = 0;
@@ -78,11 +86,21 @@ class ScriptedDialogs : public Dialogs {
     SaveAnswers.pop_front();
     return a;
   }
-  bool Message(QWidget*, MessageKind kind, const QString& text) override {
-    Messages.push_back({kind, text});
+  std::optional<QString> SaveFolder(QWidget*, const QString& folder) override {
+    Folders.push_back(folder);
+    if (FolderAnswers.empty()) return std::nullopt;
+    auto a = FolderAnswers.front();
+    FolderAnswers.pop_front();
+    return a;
+  }
+  bool Message(QWidget* parent, MessageKind kind, const QString& text) override {
+    Messages.push_back({kind, text, parent});
     return kind == MessageKind::Confirm && ConfirmAnswer;
   }
-  void DefaultError(QWidget*, const QString& message) override { Errors.push_back(message); }
+  void DefaultError(QWidget*, const QString& message) override {
+    Errors.push_back(message);
+    if (OnError) OnError();
+  }
   int ExecModal(QDialog& dialog) override {
     ++UnitsShown;
     return Units(dialog);
@@ -219,10 +237,14 @@ TEST_F(TiomainTest, TheDialogsAndMessageBoxesAreThePlatformOnes) {
   EXPECT_EQ(save->windowTitle(), "Specify an Output File");
   EXPECT_EQ(save->acceptMode(), QFileDialog::AcceptSave);
   EXPECT_TRUE(save->testOption(QFileDialog::DontConfirmOverwrite));
-  EXPECT_EQ(save->defaultSuffix(), "");
+  EXPECT_EQ(save->defaultSuffix(), "bdy");
   types = save->findChild<QComboBox*>("fileTypeCombo");
   ASSERT_NE(types, nullptr);
   EXPECT_EQ(types->itemText(0), "Quorvel Boundary Files (.BDY)");
+
+  const auto folder = MakeSaveFolderDialog(nullptr);
+  EXPECT_EQ(folder->windowTitle(), "Specify an Output File");
+  EXPECT_EQ(folder->fileMode(), QFileDialog::Directory);
 
   struct Box {
     MessageKind Kind;
@@ -359,20 +381,33 @@ TEST_F(TiomainTest, TheUnitsDialogAnswersTheRun) {
   EXPECT_TRUE(cancelled.contains("LATITUDE+LONGITUDE.")) << cancelled.toStdString();
 }
 
-TEST_F(TiomainTest, SeveralFilesAreAnnouncedAndNamedAfterTheInputs) {
+// Fault: for several inputs the save dialog said "select the directory only"
+// but still demanded a file name; now only a folder is asked for.
+TEST_F(TiomainTest, SeveralFilesAskOnlyForAFolderAndAreNamedAfterTheInputs) {
   const QStringList inputs{MakeDat("a.dat"), MakeDat("b.DAT"), MakeDat("c.dat")};
   QDir(work.path()).mkdir("out");
-  Choose(inputs, 1, work.filePath("out/x.bdy"));
+  SetSetting("Directories", "OutFile", (work.path() + "/").toStdString());
+  dialogs.OpenAnswers.push_back(OpenChoice{inputs, 1});
+  dialogs.FolderAnswers.push_back(work.filePath("out"));
   main->InFileBrowse->click();
   ASSERT_GE(dialogs.Messages.size(), 1u);
   EXPECT_EQ(dialogs.Messages[0].Kind, MessageKind::Information);
   EXPECT_EQ(dialogs.Messages[0].Text,
             "You have selected 3 files for conversion. Use the next dialogue box to select the directory only. "
             "File names will be allocated automatically.");
-  ASSERT_EQ(dialogs.Saves.size(), 1u);
-  EXPECT_EQ(dialogs.Saves[0].FileName, "a.bdy");
+  EXPECT_TRUE(dialogs.Saves.empty());
+  EXPECT_EQ(dialogs.Folders, std::vector<QString>{work.path() + "/"});
   for (const char* name : {"a.bdy", "b.bdy", "c.bdy"}) EXPECT_TRUE(QFile::exists(work.filePath("out/") + name)) << name;
+  EXPECT_TRUE(dialogs.Errors.empty());
   EXPECT_EQ(Setting("Files", "InFile"), "a.dat");
+  EXPECT_EQ(Setting("Directories", "OutFile"), (work.path() + "/out/").toStdString());
+
+  // A cancelled folder chooser converts nothing.
+  QDir(work.filePath("out")).removeRecursively();
+  dialogs.OpenAnswers.push_back(OpenChoice{inputs, 1});
+  main->InFileBrowse->click();
+  EXPECT_EQ(dialogs.Folders.size(), 2u);
+  EXPECT_FALSE(QFile::exists(work.filePath("a.bdy")));
 }
 
 TEST_F(TiomainTest, AMissingFirstFileIsToldAndNoOutputIsAsked) {
@@ -397,15 +432,158 @@ TEST_F(TiomainTest, AnErrorThatLeavesTheRunIsShownAndFileTypeIsNotStored) {
   EXPECT_TRUE(main->InFileBrowse->isEnabled());
 }
 
-TEST_F(TiomainTest, ASettingsFileThatCannotBeWrittenIsShown) {
+// The engine tells how far it has read at every fill of its input buffer; by
+// the end of a file larger than the buffer the bar is full. Until the engine
+// tells at all, the test says so and skips.
+TEST_F(TiomainTest, TheBarIsFullAtTheEndOfALargeFile) {
+  const QString input = MakeDat("big.dat", 10000);
+  ASSERT_GT(QFileInfo(input).size(), 256 * 1024);
+  Choose({input}, 1, work.filePath("big.bdy"));
+  main->InFileBrowse->click();
+  ASSERT_TRUE(dialogs.Errors.empty());
+  ASSERT_TRUE(dialogs.Messages.back().Text.startsWith("Procedure completed."));
+  if (status.Progress() < 0) GTEST_SKIP() << "the engine does not call Host::SetProgress yet";
+  EXPECT_EQ(status.Progress(), 1000);
+  QTest::qWait(40);
+  EXPECT_EQ(status.ProgressBar->value(), 1000);
+}
+
+// Fault: with a configuration folder that could not be written every try
+// ended with "Unable to write to .../tessaline.ini." and nothing converted.
+TEST_F(TiomainTest, SettingsThatCannotBeWrittenAreToldOnceAndTheFilesConvertAnyway) {
   const QString folder = QFileInfo(SettingsPath()).path();
-  QDir().rmpath(folder);
+  QDir(folder).removeRecursively();
   WriteFile(folder, "not a folder");
-  Choose({MakeDat("a.dat")}, 1, std::nullopt);
+  Choose({MakeDat("a.dat")}, 1, work.filePath("a.bdy"));
+  Choose({MakeDat("b.dat")}, 1, work.filePath("b.bdy"));
+  main->InFileBrowse->click();
   main->InFileBrowse->click();
   QFile::remove(folder);
-  EXPECT_EQ(dialogs.Errors, std::vector<QString>{"Unable to write to " + SettingsPath()});
-  EXPECT_TRUE(dialogs.Saves.empty());
+  EXPECT_TRUE(dialogs.Errors.empty());
+  ASSERT_EQ(dialogs.Messages.size(), 3u);
+  EXPECT_EQ(dialogs.Messages[0].Kind, MessageKind::Warning);
+  EXPECT_EQ(dialogs.Messages[0].Text, "Unable to write to " + SettingsPath() + ".");
+  for (int i : {1, 2}) EXPECT_TRUE(dialogs.Messages[i].Text.startsWith("Procedure completed.")) << i;
+  EXPECT_EQ(dialogs.Saves.size(), 2u);
+  EXPECT_TRUE(QFile::exists(work.filePath("a.bdy")));
+  EXPECT_TRUE(QFile::exists(work.filePath("b.bdy")));
+}
+
+// Fault: after an error the status window stayed on top with a live Cancel
+// and covered the next command's dialogs.
+TEST_F(TiomainTest, ARunEndsWithItsStatusWindowHiddenWhateverEndsIt) {
+  main->show();
+  bool statusUpAtError = true, statusUpAtOpen = true;
+  dialogs.OnError = [&] { statusUpAtError = status.isVisible(); };
+  Choose({MakeDat("a.dat", 50)}, 1, work.filePath("no such folder/a.bdy"));
+  main->InFileBrowse->click();
+  ASSERT_EQ(dialogs.Errors.size(), 1u);
+  EXPECT_FALSE(statusUpAtError);
+  EXPECT_FALSE(status.isVisible());
+  EXPECT_FALSE(status.Cancelled());
+
+  // Messages during a run belong to the status window, which is then up.
+  const QStringList inputs{MakeDat("b.dat"), MakeDat("c.dat")};
+  WriteFile(work.filePath("c.bdy"), "old");
+  dialogs.OpenAnswers.push_back(OpenChoice{inputs, 1});
+  dialogs.FolderAnswers.push_back(work.path());
+  main->InFileBrowse->click();
+  ASSERT_EQ(dialogs.Messages.size(), 3u);
+  EXPECT_EQ(dialogs.Messages[1].Kind, MessageKind::Confirm);
+  EXPECT_EQ(dialogs.Messages[1].Parent, &status);
+  EXPECT_EQ(dialogs.Messages[2].Kind, MessageKind::Information);
+  EXPECT_EQ(dialogs.Messages[2].Parent, main.get());
+
+  dialogs.BeforeSave = [&] { statusUpAtOpen = status.isVisible(); };
+  Choose({MakeDat("d.dat")}, 1, std::nullopt);
+  main->InFileBrowse->click();
+  EXPECT_FALSE(statusUpAtOpen);
+}
+
+namespace {
+
+// The darkest pixel inside a button, its text, and its face beside the text.
+struct Ink {
+  QRgb Text, Face;
+};
+Ink InkOf(QWidget& button) {
+  const QImage image = button.grab().toImage();
+  Ink ink{qRgb(255, 255, 255), image.pixel(4, image.height() / 2)};
+  for (int y = 4; y < image.height() - 4; ++y)
+    for (int x = 4; x < image.width() - 4; ++x)
+      if (qGray(image.pixel(x, y)) < qGray(ink.Text)) ink.Text = image.pixel(x, y);
+  return ink;
+}
+
+// The contrast ratio of two colours as the accessibility guidelines count it.
+double Contrast(QRgb a, QRgb b) {
+  const auto luminance = [](QRgb c) {
+    const auto linear = [](int v) {
+      const double s = v / 255.0;
+      return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(qRed(c)) + 0.7152 * linear(qGreen(c)) + 0.0722 * linear(qBlue(c));
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+}  // namespace
+
+// Fault: Exit kept forced black text during a run, so it looked enabled while
+// clicks did nothing.
+TEST_F(TiomainTest, AButtonThatIsOffLooksOffAndStaysReadable) {
+  main->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+  for (QPushButton* b : {main->ExitButton, main->InFileBrowse}) {
+    const Ink on = InkOf(*b);
+    b->setEnabled(false);
+    const Ink off = InkOf(*b);
+    b->setEnabled(true);
+    const std::string name = b->objectName().toStdString();
+    EXPECT_GE(qGray(off.Text) - qGray(on.Text), 64) << name << ": looks the same on and off";
+    EXPECT_GE(Contrast(off.Text, off.Face), 4.5) << name << ": cannot be read when off";
+  }
+}
+
+// Fault: only Space pressed the focused button on the main window.
+TEST_F(TiomainTest, EnterPressesTheFocusedButtonAndAltXExits) {
+  const std::pair<Qt::Key, Qt::KeyboardModifiers> enters[] = {{Qt::Key_Return, Qt::NoModifier},
+                                                              {Qt::Key_Enter, Qt::KeypadModifier}};
+  const auto shown = [](Tiomain& w) {
+    w.show();
+    w.activateWindow();
+    return QTest::qWaitForWindowActive(&w);
+  };
+  ASSERT_TRUE(shown(*main));
+  for (const auto& [key, modifiers] : enters) {
+    const std::size_t opened = dialogs.Opens.size();
+    main->InFileBrowse->setFocus();
+    QTest::keyClick(main->InFileBrowse, key, modifiers);
+    EXPECT_EQ(dialogs.Opens.size(), opened + 1) << key;
+  }
+  // Enter in the distance box presses nothing.
+  main->Edit1->setFocus();
+  QTest::keyClick(main->Edit1, Qt::Key_Return);
+  EXPECT_EQ(dialogs.Opens.size(), 2u);
+
+  for (const auto& [key, modifiers] : enters) {
+    Tiomain w(&dialogs);
+    ASSERT_TRUE(shown(w));
+    w.ExitButton->setFocus();
+    QTest::keyClick(w.ExitButton, key, modifiers);
+    EXPECT_FALSE(w.isVisible()) << key;
+  }
+  // Alt+X presses "E&xit" from wherever the focus is; the press shows for a
+  // moment first.
+  for (int focus = 0; focus < 3; ++focus) {
+    Tiomain w(&dialogs);
+    ASSERT_TRUE(shown(w));
+    QWidget* const focused[] = {w.Edit1, w.Memo1, w.InFileBrowse};
+    focused[focus]->setFocus();
+    QTest::keyClick(focused[focus], Qt::Key_X, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.isVisible(); }, 2000)) << focused[focus]->objectName().toStdString();
+  }
 }
 
 TEST_F(TiomainTest, ClosingReleasesTheSettingsAndRemovesTheTemporaryFile) {
@@ -448,39 +626,6 @@ TEST_F(TiomainTest, ARunIsNeverEnteredTwiceAndACloseWaitsForIt) {
   EXPECT_FALSE(main->SettingsOpen());
   EXPECT_EQ(Setting("Files", "FileType"), "1");
 }
-
-namespace {
-
-// Answers the program's real modal windows one after the other, as a person
-// would, while the command runs.
-class ModalScript : public QObject {
- public:
-  explicit ModalScript(std::vector<std::function<void(QWidget*)>> steps) : steps_(std::move(steps)) {
-    timer_.setInterval(10);
-    connect(&timer_, &QTimer::timeout, this, [this] {
-      QWidget* modal = QApplication::activeModalWidget();
-      if (modal == nullptr || modal == last_ || next_ >= steps_.size()) return;
-      last_ = modal;
-      steps_[next_++](modal);
-    });
-    timer_.start();
-  }
-  std::size_t Done() const { return next_; }
-
- private:
-  std::vector<std::function<void(QWidget*)>> steps_;
-  std::size_t next_ = 0;
-  QPointer<QWidget> last_;
-  QTimer timer_;
-};
-
-// An unexpected window fails the test and is closed, so that the run goes on.
-void Refuse(QWidget* w, const char* why = "an unexpected window") {
-  ADD_FAILURE() << why << ": " << w->metaObject()->className() << " " << w->windowTitle().toStdString();
-  QMetaObject::invokeMethod(w, "reject");
-}
-
-}  // namespace
 
 TEST(TiomainReal, TheRealDialogsCarryAFileThroughARun) {
   QFile::remove(SettingsPath());
@@ -532,4 +677,66 @@ TEST(TiomainReal, TheRealDialogsCarryAFileThroughARun) {
   EXPECT_EQ(ini.ReadInteger("Files", "FileType", -1), 1);
   main.close();
   QFile::remove(SettingsPath());
+}
+
+// Fault: with several inputs the save dialog asked for a folder in words but
+// still demanded a file name. The folder chooser's answer reaches the run.
+TEST(TiomainReal, SeveralFilesGoThroughTheFolderChooser) {
+  QFile::remove(SettingsPath());
+  QTemporaryDir dir;
+  QDir(dir.path()).mkdir("in");
+  QDir(dir.path()).mkdir("out");
+  for (const char* name : {"in/a.dat", "in/b.dat"}) WriteFile(dir.filePath(name), "# -b\r\n10 50\r\n11 51\r\n");
+  Tiomain main;
+  TStatusForm status;
+  TCoOrdUnitstDlg units;
+  main.UseWindows(status, units);
+  main.show();
+  const auto press = [](QWidget* w, const char* title, QMessageBox::StandardButton button) {
+    auto* box = qobject_cast<QMessageBox*>(w);
+    if (box == nullptr) return Refuse(w);
+    EXPECT_EQ(box->windowTitle(), title);
+    box->button(button)->click();
+  };
+  ModalScript script({
+      [&](QWidget* w) {
+        auto* open = qobject_cast<QFileDialog*>(w);
+        if (open == nullptr) return Refuse(w);
+        open->setDirectory(dir.filePath("in"));
+        open->findChild<QLineEdit*>("fileNameEdit")->setText("\"a.dat\" \"b.dat\"");
+        QMetaObject::invokeMethod(open, "accept");
+      },
+      [&](QWidget* w) { press(w, "Information", QMessageBox::Ok); },
+      [&](QWidget* w) {
+        auto* folder = qobject_cast<QFileDialog*>(w);
+        if (folder == nullptr) return Refuse(w);
+        EXPECT_EQ(folder->windowTitle(), "Specify an Output File");
+        EXPECT_EQ(folder->fileMode(), QFileDialog::Directory);
+        folder->selectFile(dir.filePath("out"));
+        QMetaObject::invokeMethod(folder, "accept");
+      },
+      [&](QWidget* w) { press(w, "Information", QMessageBox::Ok); },
+  });
+  main.InFileBrowse->click();
+  EXPECT_EQ(script.Done(), 4u);
+  EXPECT_TRUE(QFile::exists(dir.filePath("out/a.bdy")));
+  EXPECT_TRUE(QFile::exists(dir.filePath("out/b.bdy")));
+  main.close();
+  QFile::remove(SettingsPath());
+}
+
+// Fault half of the same: a name typed without an ending now gets "bdy".
+TEST(TiomainReal, TheSaveDialogAddsTheEndingToANameWithout) {
+  QTemporaryDir dir;
+  const std::pair<const char*, const char*> cases[] = {
+      {"coast", "coast.bdy"}, {"coast.BDY", "coast.BDY"}, {"coast.txt", "coast.txt"}};
+  for (const auto& [typed, saved] : cases) {
+    const auto save = MakeSaveFileDialog(nullptr);
+    save->setDirectory(dir.path());
+    save->show();
+    save->findChild<QLineEdit*>("fileNameEdit")->setText(typed);
+    QMetaObject::invokeMethod(save.get(), "accept");
+    ASSERT_EQ(save->result(), QDialog::Accepted) << typed;
+    EXPECT_EQ(save->selectedFiles(), QStringList{dir.filePath(saved)}) << typed;
+  }
 }

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -53,18 +54,60 @@ TEST_F(StatusFormTest, LooksAsDesigned) {
   EXPECT_GE(height, Scaled(17) - 2);
 }
 
-TEST_F(StatusFormTest, StartCutsTheTitleAndClearsTheLines) {
+// Fault: the title was cut at 80 characters and lost the input's name.
+TEST_F(StatusFormTest, StartShowsTheTitleWholeAndClearsTheLines) {
   form.Start("first");
   form.SetLine(2, "Segment 1");
   form.CancelButton->click();
   ASSERT_TRUE(form.Cancelled());
-  const std::string title(81, 't');
-  form.Start(title + "u");
-  EXPECT_EQ(form.windowTitle(), QString(80, 't'));
+  const QString title = "Creating coastline-of-the-southern-islands.bdy from coastline-of-the-southern-islands.dat";
+  ASSERT_GT(title.size(), 80);
+  form.Start(title.toStdString());
+  EXPECT_EQ(form.windowTitle(), title);
+  QFont titleFont = QApplication::font();
+  titleFont.setBold(true);
+  EXPECT_GT(form.width(), QFontMetrics(titleFont).horizontalAdvance(title));
+  // The Cancel button keeps to the right edge, the bar beside it.
+  EXPECT_EQ(form.width() - form.CancelButton->x(), Scaled(427) - Scaled(312));
+  EXPECT_LT(form.ProgressBar->geometry().right(), form.CancelButton->x());
   EXPECT_FALSE(form.Cancelled());
   EXPECT_TRUE(form.isVisible());
   for (int n = 1; n <= 3; ++n) EXPECT_EQ(form.Line(n), "") << n;
   EXPECT_EQ(form.Label2->text(), "");
+  // A short title leaves the window as designed.
+  form.Start("Creating a.bdy from a.dat");
+  EXPECT_EQ(form.size(), QSize(Scaled(427), Scaled(156)));
+}
+
+TEST(StatusTitle, ShortensTheNamesInTheMiddleOnlyAsFarAsNeeded) {
+  const QFontMetrics metrics(QApplication::font());
+  const auto width = [&](const QString& text) { return metrics.horizontalAdvance(text); };
+  struct Case {
+    QString Title;
+    int Width;
+    QString Expected;  // empty: only checked to fit and to keep its ends
+  };
+  const QString longName = QString(60, 'a') + "-" + QString(60, 'b');
+  const Case cases[] = {
+      {"Creating big.bdy from big.dat", width("Creating big.bdy from big.dat"), "Creating big.bdy from big.dat"},
+      {"Creating big.bdy from /home/someone/maps/big.dat", width("Creating big.bdy from \u2026/maps/big.dat"),
+       "Creating big.bdy from \u2026/maps/big.dat"},
+      {"Creating /out/year/coast.bdy from /in/surveys/2019/coast.dat",
+       width("Creating \u2026/coast.bdy from \u2026/coast.dat"), "Creating \u2026/coast.bdy from \u2026/coast.dat"},
+      {"Creating " + longName + ".bdy from /maps/" + longName + ".dat", 300, ""},
+      {"Examining " + longName + " and " + longName, 300, ""},
+  };
+  for (const Case& c : cases) {
+    const QString shown = tessaline::ui::FitTitle(c.Title, metrics, c.Width);
+    EXPECT_LE(width(shown), c.Width) << shown.toStdString();
+    if (!c.Expected.isEmpty()) {
+      EXPECT_EQ(shown, c.Expected);
+      continue;
+    }
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    EXPECT_EQ(shown.left(9), c.Title.left(9));
+    EXPECT_EQ(shown.right(4), c.Title.right(4));
+  }
 }
 
 TEST_F(StatusFormTest, SetLineChangesOnlyLinesOneToThree) {
@@ -116,6 +159,37 @@ TEST_F(StatusFormTest, EscapeAndTheCloseBoxCancelToo) {
   form.close();
   EXPECT_TRUE(form.Cancelled());
   EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(StatusFormTest, TheBarShowsHowFarTheInputIsRead) {
+  form.Start("Creating a.bdy from a.dat");
+  EXPECT_FALSE(form.ProgressBar->isVisible());  // until a reader tells
+  struct Step {
+    uint64_t Done, Total;
+    int Shown;  // tenths of a percent, -1 for no bar
+    const char* Text;
+  };
+  const Step steps[] = {{0, 0, -1, ""},
+                        {0, 1'000'000, 0, "0%"},
+                        {262'144, 1'048'576, 250, "25%"},
+                        {1'048'575, 1'048'576, 999, "99%"},
+                        {1'048'576, 1'048'576, 1000, "100%"},
+                        {5'000'000'000'000, 4'000'000'000'000, 1000, "100%"},  // a file that grew while read
+                        {3'000'000'000'000, 4'000'000'000'000, 750, "75%"}};
+  for (const Step& step : steps) {
+    form.SetProgress(step.Done, step.Total);
+    EXPECT_EQ(form.Progress(), step.Shown) << step.Done;
+    Settle();
+    EXPECT_EQ(form.ProgressBar->isVisible(), step.Shown >= 0) << step.Done;
+    if (step.Shown >= 0) {
+      EXPECT_EQ(form.ProgressBar->value(), step.Shown) << step.Done;
+      EXPECT_EQ(form.ProgressBar->text(), step.Text) << step.Done;
+    }
+  }
+  // The next file starts without a bar.
+  form.Start("Creating b.bdy from b.dat");
+  EXPECT_EQ(form.Progress(), -1);
+  EXPECT_FALSE(form.ProgressBar->isVisible());
 }
 
 TEST_F(StatusFormTest, HideKeepsLinesAndCancelled) {
