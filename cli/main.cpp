@@ -155,12 +155,13 @@ struct Pictures {
 // One run for every input of the command.
 int Convert(const cli::Options& options, const std::vector<std::string>& inputs, const std::string& output,
             const Pictures& pictures) {
+  // Handlers first: a stop from here on ends with the folder removed.
+  cli::InstallInterruptHandler();
   PrivateFolder temp;
   if (temp.Path().empty()) {
     std::cerr << "tessaline-convert: cannot make a temporary folder\n";
     return kRunError;
   }
-  cli::InstallInterruptHandler();
   cli::ConvertHost host(options, inputs, OutputNames(inputs, output), temp.Path());
   uint8_t fileType = 0;
   RunOutcome outcome;

@@ -24,6 +24,7 @@
 #include "run/run.h"
 #include "engine/writer.h"
 #include "ui/coordunitsu.h"
+#include "ui/preview.h"
 #include "ui/scaling.h"
 #include "ui/status.h"
 
@@ -204,6 +205,14 @@ bool Dialogs::Message(QWidget* parent, MessageKind kind, const QString& text) {
   return MakeMessageBox(parent, kind, text)->exec() == QMessageBox::Yes;
 }
 
+bool Dialogs::Completion(QWidget* parent, const QString& report) {
+  const std::unique_ptr<QMessageBox> box = MakeMessageBox(parent, MessageKind::Information, report);
+  QPushButton* show = box->addButton("Show line work", QMessageBox::ActionRole);
+  box->setDefaultButton(QMessageBox::Ok);
+  box->exec();
+  return box->clickedButton() == show;
+}
+
 void Dialogs::DefaultError(QWidget* parent, const QString& message) { MakeDefaultErrorBox(parent, message)->exec(); }
 
 int Dialogs::ExecModal(QDialog& dialog) { return dialog.exec(); }
@@ -219,7 +228,10 @@ class Tiomain::RunHost : public Host {
   RunHost(Tiomain& main, TStatusForm& status, TCoOrdUnitstDlg& units)
       : main_(main), status_(status), units_(units) {}
 
-  void Start(std::string_view title) override { status_.Start(title); }
+  void Start(std::string_view title) override {
+    lastOutput_ = OutputFileName(index_);
+    status_.Start(title);
+  }
   void SetLine(int line, std::string_view text) override { status_.SetLine(line, text); }
   void SetProgress(uint64_t done, uint64_t total) override { status_.SetProgress(done, total); }
   bool Cancelled() const override { return status_.Cancelled(); }
@@ -232,6 +244,12 @@ class Tiomain::RunHost : public Host {
   }
   void ShowInformation(std::string_view text) override {
     main_.Message(MessageKind::Information, MessageText(text));
+  }
+  void SetInputNumber(std::size_t index, std::size_t) override { index_ = index; }
+  void ShowCompletion(std::string_view report, bool, bool lastWroteNothing) override {
+    const bool show = main_.dialogs_->Completion(main_.MessageParent(), MessageText(report));
+    // A file that wrote nothing has nothing to show but its header.
+    if (show && !lastOutput_.empty() && !lastWroteNothing) main_.ShowLineWork(QPath(lastOutput_));
   }
   std::optional<bool> AskCoordUnits() override {
     if (main_.dialogs_->ExecModal(units_) != QDialog::Accepted) return std::nullopt;
@@ -253,6 +271,8 @@ class Tiomain::RunHost : public Host {
   Tiomain& main_;
   TStatusForm& status_;
   TCoOrdUnitstDlg& units_;
+  std::size_t index_ = 0;
+  std::string lastOutput_;  // of the input converted last
 };
 
 Tiomain::Tiomain(Dialogs* dialogs, QWidget* parent) : QWidget(parent) {
@@ -467,6 +487,14 @@ void Tiomain::SetCommandsEnabled(bool enabled) {
 QWidget* Tiomain::MessageParent() {
   if (statusForm_ != nullptr && statusForm_->isVisible()) return statusForm_;
   return this;
+}
+
+void Tiomain::ShowLineWork(const QString& bdyPath) {
+  auto* preview = new Preview(this);
+  preview->setAttribute(Qt::WA_DeleteOnClose);
+  preview->OpenFile(bdyPath);  // a file it cannot draw shows why in the window
+  preview->show();
+  LastPreview = preview;
 }
 
 void Tiomain::Message(MessageKind kind, const QString& text) { dialogs_->Message(MessageParent(), kind, text); }

@@ -2,6 +2,7 @@
 // The main window: explains the utility, holds the minimum distance, and leads
 // through the open and save dialogs into a conversion run. It also owns the
 // settings file and the re-entry guard of a run.
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -53,6 +54,9 @@ class Dialogs {
   virtual std::optional<QString> SaveFolder(QWidget* parent, const QString& folder);
   // True when a confirmation is answered Yes.
   virtual bool Message(QWidget* parent, MessageKind kind, const QString& text);
+  // The completion report, with OK (the default) and "Show line work": true
+  // when the line work is asked for.
+  virtual bool Completion(QWidget* parent, const QString& report);
   virtual void DefaultError(QWidget* parent, const QString& message);
   virtual int ExecModal(QDialog& dialog);
 };
@@ -78,6 +82,8 @@ class Tiomain : public QWidget {
   void FormClose();
 
   bool RunInProgress() const { return running_; }
+  // The Preview window opened last from a completion report, while it is open.
+  QPointer<QWidget> LastPreview;
   bool SettingsOpen() const { return IniFile != nullptr; }
 
   QLabel* DescriptionLabel;
@@ -111,6 +117,8 @@ class Tiomain : public QWidget {
   void SetCommandsEnabled(bool enabled);
   QWidget* MessageParent();
   void Message(MessageKind kind, const QString& text);
+  // Opens a Preview window of a boundary file, beside the main window.
+  void ShowLineWork(const QString& bdyPath);
   // Settings that cannot be written are not remembered; that is told once.
   void Remember(std::string_view section, std::string_view key, std::string_view value);
   void Remember(std::string_view section, std::string_view key, int value);

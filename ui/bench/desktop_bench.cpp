@@ -34,6 +34,7 @@ class ScriptedDialogs : public Dialogs {
     }
     return true;
   }
+  bool Completion(QWidget*, const QString&) override { return false; }
   void DefaultError(QWidget*, const QString& message) override {
     std::fprintf(stderr, "%s.\n", qPrintable(message));
     ++Errors;

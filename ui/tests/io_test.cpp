@@ -1,4 +1,5 @@
 #include "ui/io.h"
+#include "ui/preview.h"
 #include "ui/tests/layout_support.h"
 #include "ui/tests/modal_script.h"
 
@@ -97,10 +98,16 @@ class ScriptedDialogs : public Dialogs {
     Messages.push_back({kind, text, parent});
     return kind == MessageKind::Confirm && ConfirmAnswer;
   }
+  // The report is recorded as the information message it is; ShowLineWork answers its second button.
+  bool Completion(QWidget* parent, const QString& report) override {
+    Messages.push_back({MessageKind::Information, report, parent});
+    return ShowLineWork;
+  }
   void DefaultError(QWidget*, const QString& message) override {
     Errors.push_back(message);
     if (OnError) OnError();
   }
+  bool ShowLineWork = false;
   int ExecModal(QDialog& dialog) override {
     ++UnitsShown;
     return Units(dialog);
@@ -446,6 +453,38 @@ TEST_F(TiomainTest, TheBarIsFullAtTheEndOfALargeFile) {
   EXPECT_EQ(status.Progress(), 1000);
   QTest::qWait(40);
   EXPECT_EQ(status.ProgressBar->value(), 1000);
+}
+
+// "Show line work" on the completion report opens a Preview of the last output.
+TEST_F(TiomainTest, ShowLineWorkOpensAPreviewOfTheLastOutput) {
+  dialogs.ShowLineWork = true;
+  Choose({MakeDat("a.dat"), MakeDat("b.dat")}, 1, work.filePath("a.bdy"));
+  dialogs.FolderAnswers.push_back(work.path());
+  main->InFileBrowse->click();
+  ASSERT_TRUE(dialogs.Errors.empty());
+  ASSERT_TRUE(dialogs.Messages.back().Text.startsWith("Procedure completed."));
+  ASSERT_FALSE(main->LastPreview.isNull());
+  auto* preview = qobject_cast<Preview*>(main->LastPreview.data());
+  ASSERT_NE(preview, nullptr);
+  EXPECT_TRUE(preview->isVisible());
+  EXPECT_TRUE(preview->FactsText().contains("b.bdy")) << preview->FactsText().toStdString();
+  preview->close();
+}
+
+// The real report box: OK stays the default, beside the second button.
+TEST(CompletionBox, OkIsTheDefaultBesideShowLineWork) {
+  QTimer::singleShot(0, [] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::Ok));
+    QAbstractButton* show = nullptr;
+    for (QAbstractButton* b : box->buttons())
+      if (b->text() == "Show line work") show = b;
+    ASSERT_NE(show, nullptr);
+    show->click();
+  });
+  Dialogs dialogs;
+  EXPECT_TRUE(dialogs.Completion(nullptr, "Procedure completed."));
 }
 
 // Fault: with a configuration folder that could not be written every try
