@@ -120,6 +120,32 @@ std::size_t ComposedPointLine(double y, double x, bool latLong, char* out) {
   return sink.Digest();
 }
 
+[[gnu::noinline]] uint64_t WriteLines(const std::vector<double>& numbers, bool latLong, double scale) {
+  static Sink sink;
+  for (std::size_t i = 0; i + 1 < numbers.size(); i += 2) {
+    char* out = sink.Reserve(PointLineCapacity);
+    sink.Commit(FormatPointLine(numbers[i + 1] * scale, numbers[i] * scale, latLong, out));
+  }
+  return sink.Digest();
+}
+
+// Points whose line FormatPointLine writes otherwise than the composition.
+std::size_t CountDifferentLines(const std::vector<double>& numbers) {
+  std::size_t differ = 0;
+  char composed[PointLineCapacity];
+  char line[PointLineCapacity];
+  for (std::size_t i = 0; i + 1 < numbers.size(); i += 2) {
+    for (const bool latLong : {true, false}) {
+      const double scale = latLong ? 1 : 111320;
+      const double y = numbers[i + 1] * scale;
+      const double x = numbers[i] * scale;
+      const std::size_t n = ComposedPointLine(y, x, latLong, composed);
+      differ += n != FormatPointLine(y, x, latLong, line) || std::memcmp(composed, line, n) != 0;
+    }
+  }
+  return differ;
+}
+
 using Clock = std::chrono::steady_clock;
 
 template <typename Work>
@@ -170,6 +196,16 @@ int Run(int argc, char** argv) {
     report("format lat+long, composed", BestSeconds(options.Repeat, [&] { digest += WriteComposed(numbers, true, 1); }));
     report("format east,north (metres), composed",
            BestSeconds(options.Repeat, [&] { digest += WriteComposed(numbers, false, 111320); }));
+  }
+  if (want("line")) {
+    report("format lat+long, FormatPointLine", BestSeconds(options.Repeat, [&] { digest += WriteLines(numbers, true, 1); }));
+    report("format east,north (metres), FormatPointLine",
+           BestSeconds(options.Repeat, [&] { digest += WriteLines(numbers, false, 111320); }));
+  }
+  if (options.Only.empty()) {
+    const std::size_t differ = CountDifferentLines(numbers);
+    std::printf("FormatPointLine and the composition differ on %zu lines\n", differ);
+    if (differ != 0) return 1;
   }
   std::printf("digest %llx\n", static_cast<unsigned long long>(digest));
   return 0;

@@ -287,6 +287,32 @@ std::size_t RoundUpLastDigit(char* out, std::size_t k) {
   return k + 1;
 }
 
+// magnitude = Mantissa * 2^Exponent exactly.
+struct BinaryParts {
+  uint64_t Mantissa;
+  int Exponent;
+};
+
+BinaryParts Decompose(double magnitude) {
+  const uint64_t bits = std::bit_cast<uint64_t>(magnitude);
+  const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+  const uint64_t mantissa = bits & ((1ULL << 52) - 1);
+  if (biased == 0) return {mantissa, -1074};
+  return {mantissa | (1ULL << 52), biased - 1075};
+}
+
+// The value of parts times 10^decimals, rounded half away from zero: exact
+// for a negative exponent and at most kMaxExactDecimals decimals.
+unsigned __int128 RoundedUnits(BinaryParts parts, int decimals) {
+  const int shift = -parts.Exponent;
+  if (shift >= 120) return 0;  // below 2^-67: nothing shows in 15 decimals
+  const unsigned __int128 scaled = static_cast<unsigned __int128>(parts.Mantissa) * kPow10[decimals];
+  const unsigned __int128 units = scaled >> shift;
+  const unsigned __int128 remainder = scaled - (units << shift);
+  const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+  return units + (remainder >= half);  // no branch: the halves fall at random
+}
+
 // Fixed text of |value| into out, no sign, no padding.
 std::size_t FormatMagnitude(double magnitude, int decimals, char* out) {
   if (std::isnan(magnitude)) {
@@ -305,22 +331,13 @@ std::size_t FormatMagnitude(double magnitude, int decimals, char* out) {
     const double fraction = t - static_cast<double>(whole);
     if (fraction < 0.499999 || fraction > 0.500001) return WriteFiveDecimals(whole + (fraction > 0.5), out);
   }
-  const uint64_t bits = std::bit_cast<uint64_t>(magnitude);
-  const int biased = static_cast<int>((bits >> 52) & 0x7FF);
-  uint64_t mantissa = bits & ((1ULL << 52) - 1);
-  int exponent;
-  if (biased == 0) {
-    exponent = -1074;
-  } else {
-    mantissa |= 1ULL << 52;
-    exponent = biased - 1075;
-  }
-  // magnitude = mantissa * 2^exponent exactly.
-  if (exponent >= 0 || decimals > kMaxExactDecimals) {
+  const BinaryParts parts = Decompose(magnitude);
+  if (parts.Exponent >= 0 || decimals > kMaxExactDecimals) {
     // Whole numbers are exact already; the library prints them digit for digit.
     // It rounds an exact half to even, though: a half has exactly one digit
     // more than asked for, so print that digit (a 5), drop it and round up.
-    const int fractionDigits = mantissa == 0 ? 0 : -(exponent + std::countr_zero(mantissa));
+    const int fractionDigits =
+        parts.Mantissa == 0 ? 0 : -(parts.Exponent + std::countr_zero(parts.Mantissa));
     const bool half = fractionDigits == decimals + 1;
     auto res = std::to_chars(out, out + FormatFixedCapacity - 1, magnitude, std::chars_format::fixed,
                              half ? decimals + 1 : decimals);
@@ -328,15 +345,7 @@ std::size_t FormatMagnitude(double magnitude, int decimals, char* out) {
     if (half) k = RoundUpLastDigit(out, k - 1);
     return k;
   }
-  const int shift = -exponent;
-  unsigned __int128 units = 0;  // magnitude * 10^decimals, rounded half away from zero
-  const unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * kPow10[decimals];
-  if (shift < 120) {
-    units = scaled >> shift;
-    const unsigned __int128 remainder = scaled - (units << shift);
-    const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
-    units += remainder >= half;  // no branch: the halves fall at random
-  }
+  const unsigned __int128 units = RoundedUnits(parts, decimals);
   const uint64_t divisor = kPow10[decimals];
   uint64_t fraction;
   std::size_t k;
@@ -384,6 +393,81 @@ std::size_t FormatFixed(double value, int width, int decimals, char* out) {
 std::string FormatFixed(double value, int width, int decimals) {
   char buf[FormatFixedCapacity];
   return std::string(buf, FormatFixed(value, width, decimals, buf));
+}
+
+namespace {
+
+// The eight decimal digits of value (below 10^8), as ASCII in a word whose
+// lowest byte holds the first digit: four digits to each half, two to each
+// quarter, one to each byte, all lanes at once.
+constexpr uint64_t EightDigitsText(uint32_t value) {
+  const uint64_t fours = (value / 10000) | (uint64_t{value % 10000} << 32);
+  const uint64_t high2 = (fours * 10486 >> 20) & 0x0000007F0000007F;  // lane / 100
+  const uint64_t twos = high2 | ((fours - 100 * high2) << 16);
+  const uint64_t high1 = (twos * 103 >> 10) & 0x000F000F000F000F;  // lane / 10
+  const uint64_t ones = high1 | ((twos - 10 * high1) << 8);
+  return ones + 0x3030303030303030;
+}
+static_assert(EightDigitsText(12345678) == 0x3837363534333231);
+static_assert(EightDigitsText(90700) == 0x3030373039303030);
+
+// The two digits of value (below 100) in the same order: first byte lowest.
+constexpr uint64_t TwoDigitsText(uint32_t value) { return ('0' + value / 10) | (('0' + value % 10) << 8); }
+
+// Stores the eight bytes of text, first byte lowest, as the little-endian
+// store it is everywhere but on a big-endian machine.
+void StoreText(char* out, uint64_t text) {
+  if constexpr (std::endian::native == std::endian::big) text = __builtin_bswap64(text);
+  std::memcpy(out, &text, sizeof text);
+}
+
+// Below 2^16 the product by 1e5 is below 2^33, where the double product lies
+// within 2^-21 of the exact one: with its fraction further than 1e-6 from a
+// half, it rounds the same way.
+constexpr double kShortNumberLimit = 65536;
+
+// magnitude * 1e5 rounded half away from zero on the exact value: the rare
+// road of a point number, kept out of its way.
+[[gnu::noinline]] uint64_t ExactFiveDecimalUnits(double magnitude) {
+  return static_cast<uint64_t>(RoundedUnits(Decompose(magnitude), 5));
+}
+
+// One number of a point line, as FormatFixedUnpadded(value, 5) writes it,
+// in one pass: returns the end of the text, and may write up to 8 bytes past
+// it (a short number writes at most 14 bytes in all).
+char* PutPointNumber(double value, char* out) {
+  const double magnitude = std::fabs(value);
+  if (!(magnitude < kShortNumberLimit)) return out + FormatFixedUnpadded(value, 5, out);  // NaN too
+  *out = '-';
+  out += std::signbit(value);
+  const double product = magnitude * 100000.0;
+  uint64_t units = static_cast<uint64_t>(static_cast<int64_t>(product));
+  const double fraction = product - static_cast<double>(units);
+  if (fraction > 0.499999 && fraction < 0.500001)
+    units = ExactFiveDecimalUnits(magnitude);
+  else
+    units += fraction > 0.5;
+  // units has at most ten digits: the whole number's first two (often
+  // zeros), then eight in one word: its last three and the five decimals.
+  const uint64_t lastEight = EightDigitsText(static_cast<uint32_t>(units % 100000000));
+  const uint64_t whole = TwoDigitsText(static_cast<uint32_t>(units / 100000000)) | (lastEight << 16);
+  // Its leading zeros, but for the last: the bytes before the first that is
+  // not '0', counting the fifth as not.
+  const auto zeroBits = static_cast<unsigned>(std::countr_zero((whole ^ 0x3030303030) | (uint64_t{1} << 32))) & ~7u;
+  StoreText(out, whole >> zeroBits);
+  out += 5 - zeroBits / 8;
+  StoreText(out, ((lastEight >> 24) << 8) | '.');
+  return out + 6;
+}
+
+}  // namespace
+
+std::size_t FormatPointLine(double y, double x, bool latLong, char* out) {
+  char* end = PutPointNumber(latLong ? y : x / 1000, out);
+  *end++ = latLong ? '+' : ',';
+  end = PutPointNumber(latLong ? x : y / 1000, end);
+  std::memcpy(end, "\r\n", 2);
+  return static_cast<std::size_t>(end + 2 - out);
 }
 
 }  // namespace tessaline

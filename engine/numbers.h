@@ -85,4 +85,12 @@ std::string FormatFixed(double value, int width, int decimals);
 // The same text without the padding.
 std::size_t FormatFixedUnpadded(double value, int decimals, char* out);
 
+// One line of a boundary file's points, in one pass: latitude '+' longitude
+// in degrees, or easting ',' northing in kilometres from metres (x / 1000 and
+// y / 1000 in double), each as FormatFixedUnpadded writes it with 5
+// decimals, then CR LF. Writes into out, which must hold PointLineCapacity
+// bytes (it may write a few bytes past the line), and returns the length.
+constexpr std::size_t PointLineCapacity = 2 * FormatFixedCapacity + 3;
+std::size_t FormatPointLine(double y, double x, bool latLong, char* out);
+
 }  // namespace tessaline
