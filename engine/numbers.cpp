@@ -242,6 +242,17 @@ std::size_t WriteUnsigned(uint64_t v, char* out) {
     std::memcpy(out + 1, kDigitPairs + 2 * (v % 100), 2);
     return 3;
   }
+  if (v < 10000) {
+    std::memcpy(out, kDigitPairs + 2 * (v / 100), 2);
+    std::memcpy(out + 2, kDigitPairs + 2 * (v % 100), 2);
+    return 4;
+  }
+  if (v < 100000) {
+    out[0] = static_cast<char>('0' + v / 10000);
+    std::memcpy(out + 1, kDigitPairs + 2 * (v / 100 % 100), 2);
+    std::memcpy(out + 3, kDigitPairs + 2 * (v % 100), 2);
+    return 5;
+  }
   const auto r = std::to_chars(out, out + 24, v);
   return static_cast<std::size_t>(r.ptr - out);
 }
@@ -397,30 +408,6 @@ std::string FormatFixed(double value, int width, int decimals) {
 
 namespace {
 
-// The eight decimal digits of value (below 10^8), as ASCII in a word whose
-// lowest byte holds the first digit: four digits to each half, two to each
-// quarter, one to each byte, all lanes at once.
-constexpr uint64_t EightDigitsText(uint32_t value) {
-  const uint64_t fours = (value / 10000) | (uint64_t{value % 10000} << 32);
-  const uint64_t high2 = (fours * 10486 >> 20) & 0x0000007F0000007F;  // lane / 100
-  const uint64_t twos = high2 | ((fours - 100 * high2) << 16);
-  const uint64_t high1 = (twos * 103 >> 10) & 0x000F000F000F000F;  // lane / 10
-  const uint64_t ones = high1 | ((twos - 10 * high1) << 8);
-  return ones + 0x3030303030303030;
-}
-static_assert(EightDigitsText(12345678) == 0x3837363534333231);
-static_assert(EightDigitsText(90700) == 0x3030373039303030);
-
-// The two digits of value (below 100) in the same order: first byte lowest.
-constexpr uint64_t TwoDigitsText(uint32_t value) { return ('0' + value / 10) | (('0' + value % 10) << 8); }
-
-// Stores the eight bytes of text, first byte lowest, as the little-endian
-// store it is everywhere but on a big-endian machine.
-void StoreText(char* out, uint64_t text) {
-  if constexpr (std::endian::native == std::endian::big) text = __builtin_bswap64(text);
-  std::memcpy(out, &text, sizeof text);
-}
-
 // Below 2^16 the product by 1e5 is below 2^33, where the double product lies
 // within 2^-21 of the exact one: with its fraction further than 1e-6 from a
 // half, it rounds the same way.
@@ -433,8 +420,7 @@ constexpr double kShortNumberLimit = 65536;
 }
 
 // One number of a point line, as FormatFixedUnpadded(value, 5) writes it,
-// in one pass: returns the end of the text, and may write up to 8 bytes past
-// it (a short number writes at most 14 bytes in all).
+// in one pass; returns the end of its text.
 char* PutPointNumber(double value, char* out) {
   const double magnitude = std::fabs(value);
   if (!(magnitude < kShortNumberLimit)) return out + FormatFixedUnpadded(value, 5, out);  // NaN too
@@ -447,17 +433,7 @@ char* PutPointNumber(double value, char* out) {
     units = ExactFiveDecimalUnits(magnitude);
   else
     units += fraction > 0.5;
-  // units has at most ten digits: the whole number's first two (often
-  // zeros), then eight in one word: its last three and the five decimals.
-  const uint64_t lastEight = EightDigitsText(static_cast<uint32_t>(units % 100000000));
-  const uint64_t whole = TwoDigitsText(static_cast<uint32_t>(units / 100000000)) | (lastEight << 16);
-  // Its leading zeros, but for the last: the bytes before the first that is
-  // not '0', counting the fifth as not.
-  const auto zeroBits = static_cast<unsigned>(std::countr_zero((whole ^ 0x3030303030) | (uint64_t{1} << 32))) & ~7u;
-  StoreText(out, whole >> zeroBits);
-  out += 5 - zeroBits / 8;
-  StoreText(out, ((lastEight >> 24) << 8) | '.');
-  return out + 6;
+  return out + WriteFiveDecimals(units, out);
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ std::size_t FormatFixedUnpadded(double value, int decimals, char* out);
 // in degrees, or easting ',' northing in kilometres from metres (x / 1000 and
 // y / 1000 in double), each as FormatFixedUnpadded writes it with 5
 // decimals, then CR LF. Writes into out, which must hold PointLineCapacity
-// bytes (it may write a few bytes past the line), and returns the length.
+// bytes, and returns the length.
 constexpr std::size_t PointLineCapacity = 2 * FormatFixedCapacity + 3;
 std::size_t FormatPointLine(double y, double x, bool latLong, char* out);
 
