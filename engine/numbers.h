@@ -64,7 +64,8 @@ inline bool ParseSimpleDecimal(const char*& p, const char* end, double& value) {
     fraction = static_cast<int>(q - fractionStart);
     count += fraction;
   }
-  if (count == 0 || count > 19 || q == end || static_cast<unsigned char>(*q) > 32 || q - p > 64 ||
+  // One to 19 digits (so at most 21 characters, as TakeToken would take).
+  if (static_cast<unsigned>(count - 1) >= 19 || q == end || static_cast<unsigned char>(*q) > 32 ||
       digits > (uint64_t{1} << 53))
     return false;
   const double d = static_cast<double>(digits) / kPow10[fraction];

@@ -1,6 +1,8 @@
 // The number texts held against independent references:
 // - ParseReal accepts exactly the real syntax, reports the same fault
 //   position, and agrees with strtod wherever the text holds digits;
+// - ParseSimpleDecimal, where it takes a token, stops at a character of
+//   code 32 or below and gives what ParseReal gives for the token;
 // - ParseInt accepts exactly the decimal and hexadecimal forms and gives
 //   their value;
 // - FormatFixed writes the exact binary value rounded half away from zero,
@@ -93,6 +95,21 @@ void CheckParseReal(std::string_view text) {
     std::snprintf(detail, sizeof detail, "got %.17g, strtod gives %.17g", r.Value, expected);
     Fail("ParseReal value", text, detail);
   }
+}
+
+void CheckParseSimpleDecimal(std::string_view text) {
+  const char* p = text.data();
+  double value = 0;
+  if (!tessaline::ParseSimpleDecimal(p, text.data() + text.size(), value)) {
+    if (p != text.data()) Fail("ParseSimpleDecimal", text, "moved on a failure");
+    return;
+  }
+  const std::size_t length = static_cast<std::size_t>(p - text.data());
+  if (length == 0 || length >= text.size() || static_cast<unsigned char>(text[length]) > 32)
+    Fail("ParseSimpleDecimal", text, "stopped at " + std::to_string(length));
+  const tessaline::RealResult r = ParseReal(text.substr(0, length));
+  if (r.Code != 0 || std::memcmp(&r.Value, &value, sizeof value) != 0)
+    Fail("ParseSimpleDecimal", text, "differs from ParseReal on its token");
 }
 
 // Value of a valid integer text, nothing for a text that is not one; code is
@@ -223,6 +240,7 @@ void CheckPointLine(double y, double x, bool latLong) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   CheckParseReal(text);
+  CheckParseSimpleDecimal(text);
   CheckParseInt(text);
   if (size >= 10) {
     double v;

@@ -86,6 +86,91 @@ TEST(ParseReal, IgnoresTheLocale) {
   std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
+// ParseSimpleDecimal over text exactly as long as it is (a read past its end
+// shows under the sanitizers): the value, or nothing, and where it stopped.
+struct SimpleResult {
+  bool Taken;
+  double Value;
+  std::size_t Length;
+};
+
+SimpleResult ScanSimple(std::string_view text) {
+  const std::vector<char> bytes(text.begin(), text.end());
+  const char* p = bytes.data();
+  double value = 0;
+  const bool taken = ParseSimpleDecimal(p, bytes.data() + bytes.size(), value);
+  return {taken, value, static_cast<std::size_t>(p - bytes.data())};
+}
+
+TEST(ParseSimpleDecimal, TakesThePlainFormAndLeavesTheRestToParseReal) {
+  const struct {
+    const char* Text;
+    bool Taken;
+    double Value;
+    std::size_t Length;
+  } cases[] = {
+      {"12.5 ", true, 12.5, 4},
+      {"-0.000001\n", true, -0.000001, 9},
+      {"+7\t", true, 7, 2},
+      {"5.\r\n", true, 5, 2},
+      {".5 x", true, 0.5, 2},
+      {"-179.1234567890\t", true, -179.123456789, 15},
+      {"9007199254740992 ", true, 9007199254740992.0, 16},
+      {".0000000000000000001 ", true, 1e-19, 20},     // 19 digits
+      {"12345678.90123456 ", true, 12345678.90123456, 17},
+      {"1.5\x1A", true, 1.5, 3},                      // any code up to 32 ends the token
+      {"12", false, 0, 0},                            // may go on past the buffer
+      {"- ", false, 0, 0},
+      {". ", false, 0, 0},
+      {"1e5 ", false, 0, 0},
+      {"12,5 ", false, 0, 0},
+      {"# -b\n", false, 0, 0},
+      {"9007199254740993 ", false, 0, 0},             // more than 2^53: not exact
+      {"12345678901234567890 ", false, 0, 0},         // 20 digits
+      {"0000000000000000001.5 ", false, 0, 0},        // leading zeros count
+  };
+  for (const auto& c : cases) {
+    const SimpleResult r = ScanSimple(c.Text);
+    EXPECT_EQ(r.Taken, c.Taken) << '"' << c.Text << '"';
+    if (r.Taken && c.Taken) {
+      EXPECT_EQ(r.Value, c.Value) << '"' << c.Text << '"';
+      EXPECT_EQ(r.Length, c.Length) << '"' << c.Text << '"';
+    } else {
+      EXPECT_EQ(r.Length, 0u) << "moved on a failure: \"" << c.Text << '"';
+    }
+  }
+}
+
+TEST(ParseSimpleDecimal, AgreesWithParseRealWhereverItTakesAToken) {
+  std::mt19937_64 random(31);
+  const std::string alphabet = "0123456789012345678901234567890123456789..--+e \t\r\n,";
+  for (int n = 0; n < 200000; ++n) {
+    std::string text;
+    if (n % 2 == 0) {
+      // Co-ordinates as files hold them, up to 15 digits: always taken.
+      if (random() % 2) text += '-';
+      for (int k = static_cast<int>(random() % 4); k >= 0; --k) text += static_cast<char>('0' + random() % 10);
+      text += '.';
+      for (int k = static_cast<int>(random() % 12); k > 0; --k) text += static_cast<char>('0' + random() % 10);
+      text += " \t\r\n"[random() % 4];
+      text += "12";
+    } else {
+      for (int k = static_cast<int>(random() % 30); k >= 0; --k) text += alphabet[random() % alphabet.size()];
+    }
+    const SimpleResult r = ScanSimple(text);
+    if (n % 2 == 0) {
+      ASSERT_TRUE(r.Taken) << text;
+    }
+    if (!r.Taken) continue;
+    const std::string token = text.substr(0, r.Length);
+    ASSERT_LT(r.Length, text.size()) << text;
+    ASSERT_LE(static_cast<unsigned char>(text[r.Length]), 32) << text;
+    const RealResult expected = ParseReal(token);
+    ASSERT_EQ(expected.Code, 0) << token;
+    ASSERT_EQ(std::memcmp(&r.Value, &expected.Value, sizeof r.Value), 0) << token;  // -0 too
+  }
+}
+
 struct IntCase {
   const char* Text;
   int32_t Value;
