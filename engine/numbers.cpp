@@ -324,6 +324,27 @@ unsigned __int128 RoundedUnits(BinaryParts parts, int decimals) {
   return units + (remainder >= half);  // no branch: the halves fall at random
 }
 
+// Below 2^16 the product by 1e5 is below 2^33, where the double product lies
+// within 2^-21 of the exact one: with its fraction further than 1e-6 from a
+// half, it rounds the same way.
+constexpr double kShortNumberLimit = 65536;
+
+// magnitude * 1e5 rounded half away from zero on the exact value: the rare
+// road of FiveDecimalUnits, kept out of its way.
+[[gnu::noinline]] uint64_t ExactFiveDecimalUnits(double magnitude) {
+  return static_cast<uint64_t>(RoundedUnits(Decompose(magnitude), 5));
+}
+
+// The same for a magnitude below kShortNumberLimit, from the double product
+// unless it lies near a half.
+uint64_t FiveDecimalUnits(double magnitude) {
+  const double product = magnitude * 100000.0;
+  const auto whole = static_cast<uint64_t>(static_cast<int64_t>(product));
+  const double fraction = product - static_cast<double>(whole);
+  if (fraction > 0.499999 && fraction < 0.500001) return ExactFiveDecimalUnits(magnitude);
+  return whole + (fraction > 0.5);
+}
+
 // Fixed text of |value| into out, no sign, no padding.
 std::size_t FormatMagnitude(double magnitude, int decimals, char* out) {
   if (std::isnan(magnitude)) {
@@ -334,14 +355,7 @@ std::size_t FormatMagnitude(double magnitude, int decimals, char* out) {
     std::memcpy(out, "INF", 3);
     return 3;
   }
-  if (decimals == 5 && magnitude < 1e4) {
-    // Below 1e4 the rounded product is within 1e-7 of the exact one, so it
-    // decides the rounding unless its fraction lies near one half.
-    const double t = magnitude * 100000.0;
-    const uint64_t whole = static_cast<uint64_t>(t);
-    const double fraction = t - static_cast<double>(whole);
-    if (fraction < 0.499999 || fraction > 0.500001) return WriteFiveDecimals(whole + (fraction > 0.5), out);
-  }
+  if (decimals == 5 && magnitude < kShortNumberLimit) return WriteFiveDecimals(FiveDecimalUnits(magnitude), out);
   const BinaryParts parts = Decompose(magnitude);
   if (parts.Exponent >= 0 || decimals > kMaxExactDecimals) {
     // Whole numbers are exact already; the library prints them digit for digit.
@@ -408,17 +422,6 @@ std::string FormatFixed(double value, int width, int decimals) {
 
 namespace {
 
-// Below 2^16 the product by 1e5 is below 2^33, where the double product lies
-// within 2^-21 of the exact one: with its fraction further than 1e-6 from a
-// half, it rounds the same way.
-constexpr double kShortNumberLimit = 65536;
-
-// magnitude * 1e5 rounded half away from zero on the exact value: the rare
-// road of a point number, kept out of its way.
-[[gnu::noinline]] uint64_t ExactFiveDecimalUnits(double magnitude) {
-  return static_cast<uint64_t>(RoundedUnits(Decompose(magnitude), 5));
-}
-
 // One number of a point line, as FormatFixedUnpadded(value, 5) writes it,
 // in one pass; returns the end of its text.
 char* PutPointNumber(double value, char* out) {
@@ -426,14 +429,7 @@ char* PutPointNumber(double value, char* out) {
   if (!(magnitude < kShortNumberLimit)) return out + FormatFixedUnpadded(value, 5, out);  // NaN too
   *out = '-';
   out += std::signbit(value);
-  const double product = magnitude * 100000.0;
-  uint64_t units = static_cast<uint64_t>(static_cast<int64_t>(product));
-  const double fraction = product - static_cast<double>(units);
-  if (fraction > 0.499999 && fraction < 0.500001)
-    units = ExactFiveDecimalUnits(magnitude);
-  else
-    units += fraction > 0.5;
-  return out + WriteFiveDecimals(units, out);
+  return out + WriteFiveDecimals(FiveDecimalUnits(magnitude), out);
 }
 
 }  // namespace

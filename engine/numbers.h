@@ -64,7 +64,7 @@ inline bool ParseSimpleDecimal(const char*& p, const char* end, double& value) {
     fraction = static_cast<int>(q - fractionStart);
     count += fraction;
   }
-  // One to 19 digits (so at most 21 characters, as TakeToken would take).
+  // One to 19 digits: the token then has at most 21 characters.
   if (static_cast<unsigned>(count - 1) >= 19 || q == end || static_cast<unsigned char>(*q) > 32 ||
       digits > (uint64_t{1} << 53))
     return false;
