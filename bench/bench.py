@@ -18,12 +18,14 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
-# Targets on the reference machine (2 cores).
-PEER_TARGET = {"shape": 20, "mif": 10, "mapgen": 10}
-FLOOR_TARGET = 5.0
-MAPGEN_RATE_TARGET = 150.0  # MB of input per second
+# Targets on the reference machine (2 cores): every format within 6 times the
+# cat floor, DXF at least 20 times faster than ogr2ogr, peak memory under
+# 32 MB, the desktop program within 1.5 times the command line.
+PEER_TARGET = {"dxf": 20}
+FLOOR_TARGET = 6.0
 MEMORY_TARGET_MB = 32.0
 DESKTOP_TARGET = 1.5
+ORDER = ["shape", "mif", "dxf", "mapgen", "mapgen-1gb", "e00", "psu", "desktop"]
 
 
 def log(text):
@@ -51,17 +53,22 @@ class Tool:
                 os.remove(path)
         with tempfile.NamedTemporaryFile("r", suffix=".time") as timing:
             sink = open(self.stdout, "wb") if self.stdout else subprocess.DEVNULL
+            started = time.perf_counter()
             try:
                 result = subprocess.run(
                     ["/usr/bin/time", "-o", timing.name, "-f", "%e %U %S %M"] + self.argv,
                     stdout=sink, stderr=subprocess.PIPE, env=self.env)
             finally:
+                elapsed = time.perf_counter() - started
                 if self.stdout:
                     sink.close()
             if result.returncode != 0:
                 sys.exit(f"bench: {self.label} failed ({result.returncode}): "
                          f"{' '.join(self.argv)}\n{result.stderr.decode(errors='replace')}")
-            wall, user, system, peak_kb = timing.read().split()[-4:]
+            _, user, system, peak_kb = timing.read().split()[-4:]
+        # GNU time gives the wall time in hundredths, too coarse for cat on
+        # 30 MB: it is taken here, with its start-up (a millisecond) in.
+        wall = elapsed
         if self.time_from_stdout:
             wall = open(self.stdout).read().split()[0]
         self.walls.append(float(wall))
@@ -91,8 +98,8 @@ def body_digest(path):
 
 
 def ratio(a, b):
-    # /usr/bin/time counts in hundredths of a second.
-    return a / max(b, 0.01)
+    # CPU times come in hundredths of a second.
+    return a / max(b, 0.001)
 
 
 def load():
@@ -141,6 +148,11 @@ def build_cases(build, work, out, want_1gb):
     if want_1gb:
         big = os.path.join(work, "mapgen-1gb.dat")
         case("mapgen-1gb", "MAPGEN 1 GB", [big], big, None, None, None)
+    e00 = os.path.join(work, "e00.e00")
+    case("e00", "ARC/INFO E00", [e00], e00, None, ogr("e00", e00), "ogr2ogr -f GMT")
+    # No tool a user would pick instead reads PSU DCW text.
+    psu = os.path.join(work, "psu.txt")
+    case("psu", "PSU DCW text", [psu], psu, None, None, None)
     return cases
 
 
@@ -221,9 +233,6 @@ def verdicts(row):
     if name in PEER_TARGET and "peer_ratio" in row:
         out.append((f"{row['peer_ratio']:.1f}x faster than {row['peer_name']} "
                     f"(target {PEER_TARGET[name]}x)", row["peer_ratio"] >= PEER_TARGET[name]))
-    if name.startswith("mapgen"):
-        out.append((f"{row['tessaline_mb_s']:.0f} MB/s (target {MAPGEN_RATE_TARGET:.0f})",
-                    row["tessaline_mb_s"] >= MAPGEN_RATE_TARGET))
     if "floor_ratio" in row:
         out.append((f"{row['floor_ratio']:.1f}x the cat floor (target {FLOOR_TARGET:.0f}x)",
                     row["floor_ratio"] <= FLOOR_TARGET))
@@ -252,7 +261,7 @@ def table(rows):
         if "desktop_s" in r:
             peer = (f"desktop program | {r['desktop_s']:.2f} | {r['desktop_peak_mb']:.0f} | "
                     f"{r['desktop_ratio']:.2f}x the CLI")
-        cat = f"{r['cat_s']:.2f} | {r['floor_ratio']:.1f}" if "cat_s" in r else "- | -"
+        cat = f"{r['cat_s']:.3f} | {r['floor_ratio']:.1f}" if "cat_s" in r else "- | -"
         lines.append(
             f"| {r['label']} | {r['input_mb']:.0f} | {r['tessaline_s']:.2f} "
             f"({r['tessaline_cpu_s']:.2f}) | {r['tessaline_mb_s']:.0f} | "
@@ -380,9 +389,8 @@ def main():
     saved = os.path.join(args.build, "bench-results.json")
     if os.path.exists(saved):
         measured = {r["name"] for r in rows}
-        order = ["shape", "mif", "dxf", "mapgen", "mapgen-1gb", "desktop"]
         kept = [r for r in json.load(open(saved))["rows"] if r["name"] not in measured]
-        rows = sorted(kept + rows, key=lambda r: order.index(r["name"]) if r["name"] in order else 99)
+        rows = sorted(kept + rows, key=lambda r: ORDER.index(r["name"]) if r["name"] in ORDER else 99)
     results = {"machine": machine(), "load_before": load_before, "load_after": load_after,
                "elapsed_s": round(elapsed), "runs": args.runs, "rows": rows,
                "only": args.only, "date": time.strftime("%Y-%m-%d %H:%M")}

@@ -5,7 +5,9 @@ shifted copies and written into each format by the peers' own writers.
 
 Every file is made once and kept; a changed recipe (RECIPE) makes them anew.
 
-usage: prepare.py WORK_DIR [--1gb]
+usage: prepare.py WORK_DIR [--1gb] [--only NAME,..]
+
+--only makes just the inputs of those rows (names as bench.py's --only).
 """
 import os
 import shutil
@@ -21,6 +23,8 @@ DXF_POINTS = 1_000_000
 MAPGEN_BYTES = 100_000_000
 MAPGEN_1GB_COPIES = 10  # the 100 MB file ten times over
 DESKTOP_SEGMENTS = 100_000
+E00_POINTS = 1_000_000  # ogr2ogr reads E00 at some 7 us a point
+PSU_POINTS = 3_000_000  # about 100 MB, as MAPGEN
 SHIFT_DEGREES = 0.1  # longitude shift between copies
 
 GMT = ["gmt"]
@@ -130,11 +134,71 @@ def write_dxf(path, segments, max_points):
     os.replace(path + ".part", path)
 
 
+def write_e00(path, segments, max_points):
+    """An ARC/INFO export of an arc coverage, as readers/e00.cpp reads it:
+    each line an arc (its header of seven 10-column integers ending with the
+    vertex count, then two single-precision pairs a line in 14 columns), the
+    -1 record, and a PRJ block that makes it geographic. Unix line ends."""
+    tmp = path + ".part"
+    with open(tmp, "w", newline="\n") as out:
+        out.write("EXP  0 /BENCH/COAST.E00\nARC  2\n")
+        arc = 0
+        for _, _, points in replicated(segments, max_points=max_points):
+            arc += 1
+            out.write(f"{arc:10d}{arc:10d}{0:10d}{0:10d}{0:10d}{0:10d}{len(points):10d}\n")
+            out.write("".join(
+                "".join(f"{x:14.7E}{y:14.7E}" for x, y in points[k:k + 2]) + "\n"
+                for k in range(0, len(points), 2)))
+        out.write(f"{-1:10d}{0:10d}{0:10d}{0:10d}{0:10d}{0:10d}{0:10d}\n")
+        out.write("SIN  2\nEOX\nPRJ  2\nProjection    GEOGRAPHIC\nUnits         DD\n"
+                  "Spheroid      WGS84\nParameters\nEOP\nEOS\n")
+    os.replace(tmp, path)
+    log(f"{path}: {os.path.getsize(path) / 1e6:.1f} MB, {arc} arcs")
+
+
+def write_psu(path, segments, max_points):
+    """PSU DCW polygon text, as readers/psutxt.cpp reads it: a title and two
+    heading lines, then longitude/latitude pairs in 14 columns with six
+    decimals; END closes a polygon, and the next opens with its number, a
+    POLYGON line and a label line. DOS line ends, as the DCW files have."""
+    tmp = path + ".part"
+    with open(tmp, "w", newline="\r\n") as out:
+        out.write("DCW PONET POLYGONS - GSHHG COASTLINES AND BORDERS\n"
+                  "    LONGITUDE      LATITUDE\n-----------------------------\n")
+        polygon = 0
+        for kind, _, points in replicated(segments, max_points=max_points):
+            polygon += 1
+            if polygon > 1:
+                out.write(f"{polygon:6d}\nPOLYGON {polygon:6d}  LAND\n{kind.upper()}\n")
+            out.write("".join(f"{x:14.6f}{y:14.6f}\n" for x, y in points))
+            out.write("END\n")
+        out.write("END\n")
+    os.replace(tmp, path)
+    log(f"{path}: {os.path.getsize(path) / 1e6:.1f} MB, {polygon} polygons")
+
+
+# The inputs of each row of bench.py (--only names).
+INPUTS = {
+    "shape": ["shape.shp", "shape.shx", "shape.dbf"],
+    "mif": ["mif.mif", "mif.mid"],
+    "dxf": ["dxf.dxf"],
+    "mapgen": ["mapgen.dat", "mapgen.gmt"],
+    "mapgen-1gb": ["mapgen.dat", "mapgen-1gb.dat"],
+    "desktop": ["desktop.dat"],
+    "e00": ["e00.e00"],
+    "psu": ["psu.txt"],
+}
+
+
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
     work = os.path.abspath(sys.argv[1])
     want_1gb = "--1gb" in sys.argv[2:]
+    only = set()
+    for i, arg in enumerate(sys.argv[2:-1], 2):
+        if arg == "--only":
+            only = {n for n in sys.argv[i + 1].split(",") if n}
     os.makedirs(work, exist_ok=True)
     stamp = os.path.join(work, "recipe")
     if not os.path.exists(stamp) or open(stamp).read() != RECIPE:
@@ -146,6 +210,9 @@ def main():
                 os.remove(path)
         with open(stamp, "w") as out:
             out.write(RECIPE)
+
+    def wanted(name):
+        return not only or name in only
 
     def missing(*names):
         return any(not os.path.exists(os.path.join(work, n)) for n in names)
@@ -160,24 +227,30 @@ def main():
             log(f"{len(segments)} segments, {sum(len(p) for _, p in segments)} points")
         return segments
 
-    if missing("mapgen.dat", "mapgen.gmt"):
+    if (wanted("mapgen") or (want_1gb and wanted("mapgen-1gb"))) and missing(*INPUTS["mapgen"]):
         count = write_mapgen(os.path.join(work, "mapgen.dat"), base(), "# -b",
                              max_bytes=MAPGEN_BYTES)
         # The same lines in GMT's multi-segment form, for gmt convert.
         write_mapgen(os.path.join(work, "mapgen.gmt"), base(), ">", max_segments=count)
-    if missing("desktop.dat"):
+    if wanted("desktop") and missing(*INPUTS["desktop"]):
         write_mapgen(os.path.join(work, "desktop.dat"), base(), "# -b",
                      max_segments=DESKTOP_SEGMENTS)
-    if missing("shape.shp", "shape.shx", "shape.dbf"):
+    if wanted("shape") and missing(*INPUTS["shape"]):
         log("writing Shape with ogr2ogr")
         ogr_write(work, "shape.shp", "ESRI Shapefile", ["-nlt", "LINESTRING", "-lco", "RESIZE=YES"], base(), SHAPE_POINTS)
-    if missing("mif.mif", "mif.mid"):
+    if wanted("mif") and missing(*INPUTS["mif"]):
         log("writing MapInfo Interchange with ogr2ogr")
         ogr_write(work, "mif.mif", "MapInfo File", ["-dsco", "FORMAT=MIF"], base(), MIF_POINTS)
-    if missing("dxf.dxf"):
+    if wanted("dxf") and missing(*INPUTS["dxf"]):
         log("writing DXF with ezdxf (a minute or two)")
         write_dxf(os.path.join(work, "dxf.dxf"), base(), DXF_POINTS)
-    if want_1gb and missing("mapgen-1gb.dat"):
+    if wanted("e00") and missing(*INPUTS["e00"]):
+        log("writing ARC/INFO export (E00)")
+        write_e00(os.path.join(work, "e00.e00"), base(), E00_POINTS)
+    if wanted("psu") and missing(*INPUTS["psu"]):
+        log("writing PSU DCW polygon text")
+        write_psu(os.path.join(work, "psu.txt"), base(), PSU_POINTS)
+    if want_1gb and wanted("mapgen-1gb") and missing(*INPUTS["mapgen-1gb"]):
         log("writing the 1 GB MAPGEN file")
         part = os.path.join(work, "mapgen-1gb.dat.part")
         with open(part, "wb") as out:

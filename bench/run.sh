@@ -4,7 +4,7 @@
 # the build folder), then times whole conversions beside ogr2ogr, gmt convert
 # and cat, and rewrites the results in bench/README.md and bench/throughput.svg.
 #
-#   bench/run.sh [--runs N] [--only shape,mif,dxf,mapgen,desktop] [--1gb] [--report]
+#   bench/run.sh [--runs N] [--only shape,mif,dxf,mapgen,e00,psu,desktop] [--1gb] [--report]
 #
 # Needs: g++ cmake ninja-build gdal-bin gmt gmt-gshhg-low python3-ezdxf time
 # (and qt6-base-dev for the desktop program). BUILD_DIR picks the build folder.
@@ -31,7 +31,14 @@ else cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/nul
 cmake --build "$build" --target tessaline-convert \
   $(grep -qs '^build ui/tessaline-desktop-bench:' "$build/build.ninja" && echo tessaline-desktop-bench)
 
-big=()
-[[ " $* " == *" --1gb "* ]] && big=(--1gb)
-$python "$root/bench/prepare.py" "$work" "${big[@]}"
+# Only the inputs of the rows asked for are made.
+prepare=()
+args=("$@")
+for ((i = 0; i < ${#args[@]}; i++)); do
+  case ${args[i]} in
+    --1gb) prepare+=(--1gb) ;;
+    --only) prepare+=(--only "${args[i + 1]:-}") ;;
+  esac
+done
+$python "$root/bench/prepare.py" "$work" "${prepare[@]}"
 $python "$root/bench/bench.py" "$build" "$work" --readme "$root/bench/README.md" "$@"

@@ -242,6 +242,17 @@ std::size_t WriteUnsigned(uint64_t v, char* out) {
     std::memcpy(out + 1, kDigitPairs + 2 * (v % 100), 2);
     return 3;
   }
+  if (v < 10000) {
+    std::memcpy(out, kDigitPairs + 2 * (v / 100), 2);
+    std::memcpy(out + 2, kDigitPairs + 2 * (v % 100), 2);
+    return 4;
+  }
+  if (v < 100000) {
+    out[0] = static_cast<char>('0' + v / 10000);
+    std::memcpy(out + 1, kDigitPairs + 2 * (v / 100 % 100), 2);
+    std::memcpy(out + 3, kDigitPairs + 2 * (v % 100), 2);
+    return 5;
+  }
   const auto r = std::to_chars(out, out + 24, v);
   return static_cast<std::size_t>(r.ptr - out);
 }
@@ -287,6 +298,53 @@ std::size_t RoundUpLastDigit(char* out, std::size_t k) {
   return k + 1;
 }
 
+// magnitude = Mantissa * 2^Exponent exactly.
+struct BinaryParts {
+  uint64_t Mantissa;
+  int Exponent;
+};
+
+BinaryParts Decompose(double magnitude) {
+  const uint64_t bits = std::bit_cast<uint64_t>(magnitude);
+  const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+  const uint64_t mantissa = bits & ((1ULL << 52) - 1);
+  if (biased == 0) return {mantissa, -1074};
+  return {mantissa | (1ULL << 52), biased - 1075};
+}
+
+// The value of parts times 10^decimals, rounded half away from zero: exact
+// for a negative exponent and at most kMaxExactDecimals decimals.
+unsigned __int128 RoundedUnits(BinaryParts parts, int decimals) {
+  const int shift = -parts.Exponent;
+  if (shift >= 120) return 0;  // below 2^-67: nothing shows in 15 decimals
+  const unsigned __int128 scaled = static_cast<unsigned __int128>(parts.Mantissa) * kPow10[decimals];
+  const unsigned __int128 units = scaled >> shift;
+  const unsigned __int128 remainder = scaled - (units << shift);
+  const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+  return units + (remainder >= half);  // no branch: the halves fall at random
+}
+
+// Below 2^16 the product by 1e5 is below 2^33, where the double product lies
+// within 2^-21 of the exact one: with its fraction further than 1e-6 from a
+// half, it rounds the same way.
+constexpr double kShortNumberLimit = 65536;
+
+// magnitude * 1e5 rounded half away from zero on the exact value: the rare
+// road of FiveDecimalUnits, kept out of its way.
+[[gnu::noinline]] uint64_t ExactFiveDecimalUnits(double magnitude) {
+  return static_cast<uint64_t>(RoundedUnits(Decompose(magnitude), 5));
+}
+
+// The same for a magnitude below kShortNumberLimit, from the double product
+// unless it lies near a half.
+uint64_t FiveDecimalUnits(double magnitude) {
+  const double product = magnitude * 100000.0;
+  const auto whole = static_cast<uint64_t>(static_cast<int64_t>(product));
+  const double fraction = product - static_cast<double>(whole);
+  if (fraction > 0.499999 && fraction < 0.500001) return ExactFiveDecimalUnits(magnitude);
+  return whole + (fraction > 0.5);
+}
+
 // Fixed text of |value| into out, no sign, no padding.
 std::size_t FormatMagnitude(double magnitude, int decimals, char* out) {
   if (std::isnan(magnitude)) {
@@ -297,30 +355,14 @@ std::size_t FormatMagnitude(double magnitude, int decimals, char* out) {
     std::memcpy(out, "INF", 3);
     return 3;
   }
-  if (decimals == 5 && magnitude < 1e4) {
-    // Below 1e4 the rounded product is within 1e-7 of the exact one, so it
-    // decides the rounding unless its fraction lies near one half.
-    const double t = magnitude * 100000.0;
-    const uint64_t whole = static_cast<uint64_t>(t);
-    const double fraction = t - static_cast<double>(whole);
-    if (fraction < 0.499999 || fraction > 0.500001) return WriteFiveDecimals(whole + (fraction > 0.5), out);
-  }
-  const uint64_t bits = std::bit_cast<uint64_t>(magnitude);
-  const int biased = static_cast<int>((bits >> 52) & 0x7FF);
-  uint64_t mantissa = bits & ((1ULL << 52) - 1);
-  int exponent;
-  if (biased == 0) {
-    exponent = -1074;
-  } else {
-    mantissa |= 1ULL << 52;
-    exponent = biased - 1075;
-  }
-  // magnitude = mantissa * 2^exponent exactly.
-  if (exponent >= 0 || decimals > kMaxExactDecimals) {
+  if (decimals == 5 && magnitude < kShortNumberLimit) return WriteFiveDecimals(FiveDecimalUnits(magnitude), out);
+  const BinaryParts parts = Decompose(magnitude);
+  if (parts.Exponent >= 0 || decimals > kMaxExactDecimals) {
     // Whole numbers are exact already; the library prints them digit for digit.
     // It rounds an exact half to even, though: a half has exactly one digit
     // more than asked for, so print that digit (a 5), drop it and round up.
-    const int fractionDigits = mantissa == 0 ? 0 : -(exponent + std::countr_zero(mantissa));
+    const int fractionDigits =
+        parts.Mantissa == 0 ? 0 : -(parts.Exponent + std::countr_zero(parts.Mantissa));
     const bool half = fractionDigits == decimals + 1;
     auto res = std::to_chars(out, out + FormatFixedCapacity - 1, magnitude, std::chars_format::fixed,
                              half ? decimals + 1 : decimals);
@@ -328,15 +370,7 @@ std::size_t FormatMagnitude(double magnitude, int decimals, char* out) {
     if (half) k = RoundUpLastDigit(out, k - 1);
     return k;
   }
-  const int shift = -exponent;
-  unsigned __int128 units = 0;  // magnitude * 10^decimals, rounded half away from zero
-  const unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * kPow10[decimals];
-  if (shift < 120) {
-    units = scaled >> shift;
-    const unsigned __int128 remainder = scaled - (units << shift);
-    const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
-    units += remainder >= half;  // no branch: the halves fall at random
-  }
+  const unsigned __int128 units = RoundedUnits(parts, decimals);
   const uint64_t divisor = kPow10[decimals];
   uint64_t fraction;
   std::size_t k;
@@ -384,6 +418,28 @@ std::size_t FormatFixed(double value, int width, int decimals, char* out) {
 std::string FormatFixed(double value, int width, int decimals) {
   char buf[FormatFixedCapacity];
   return std::string(buf, FormatFixed(value, width, decimals, buf));
+}
+
+namespace {
+
+// One number of a point line, as FormatFixedUnpadded(value, 5) writes it,
+// in one pass; returns the end of its text.
+char* PutPointNumber(double value, char* out) {
+  const double magnitude = std::fabs(value);
+  if (!(magnitude < kShortNumberLimit)) return out + FormatFixedUnpadded(value, 5, out);  // NaN too
+  *out = '-';
+  out += std::signbit(value);
+  return out + WriteFiveDecimals(FiveDecimalUnits(magnitude), out);
+}
+
+}  // namespace
+
+std::size_t FormatPointLine(double y, double x, bool latLong, char* out) {
+  char* end = PutPointNumber(latLong ? y : x / 1000, out);
+  *end++ = latLong ? '+' : ',';
+  end = PutPointNumber(latLong ? x : y / 1000, end);
+  std::memcpy(end, "\r\n", 2);
+  return static_cast<std::size_t>(end + 2 - out);
 }
 
 }  // namespace tessaline

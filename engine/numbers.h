@@ -64,7 +64,8 @@ inline bool ParseSimpleDecimal(const char*& p, const char* end, double& value) {
     fraction = static_cast<int>(q - fractionStart);
     count += fraction;
   }
-  if (count == 0 || count > 19 || q == end || static_cast<unsigned char>(*q) > 32 || q - p > 64 ||
+  // One to 19 digits: the token then has at most 21 characters.
+  if (static_cast<unsigned>(count - 1) >= 19 || q == end || static_cast<unsigned char>(*q) > 32 ||
       digits > (uint64_t{1} << 53))
     return false;
   const double d = static_cast<double>(digits) / kPow10[fraction];
@@ -84,5 +85,13 @@ std::size_t FormatFixed(double value, int width, int decimals, char* out);
 std::string FormatFixed(double value, int width, int decimals);
 // The same text without the padding.
 std::size_t FormatFixedUnpadded(double value, int decimals, char* out);
+
+// One line of a boundary file's points, in one pass: latitude '+' longitude
+// in degrees, or easting ',' northing in kilometres from metres (x / 1000 and
+// y / 1000 in double), each as FormatFixedUnpadded writes it with 5
+// decimals, then CR LF. Writes into out, which must hold PointLineCapacity
+// bytes, and returns the length.
+constexpr std::size_t PointLineCapacity = 2 * FormatFixedCapacity + 3;
+std::size_t FormatPointLine(double y, double x, bool latLong, char* out);
 
 }  // namespace tessaline

@@ -63,36 +63,15 @@ bool WritePoint(ConversionContext& c, double y, double x) {
   if (y < c.YMin) c.YMin = y;
   if (y > c.YMax) c.YMax = y;
 
-  char yText[FormatFixedCapacity];
-  char xText[FormatFixedCapacity];
-  std::size_t yLength, xLength, width;
-  if (c.LatLong) {
-    if (std::abs(y) > 90 || std::abs(x) > 360) [[unlikely]]
-      ++c.OutOfRangePoints;
-    yLength = FormatFixedUnpadded(y, 5, yText);
-    xLength = FormatFixedUnpadded(x, 5, xText);
-    width = 10;
-  } else {
-    yLength = FormatFixedUnpadded(y / 1000, 5, yText);
-    xLength = FormatFixedUnpadded(x / 1000, 5, xText);
-    width = 12;
-  }
-  c.Word1.AssignPadded(yText, yLength, width);
-  c.Word2.AssignPadded(xText, xLength, width);
+  if (c.LatLong && (std::abs(y) > 90 || std::abs(x) > 360)) [[unlikely]]
+    ++c.OutOfRangePoints;
 
-  // The line takes the numbers whole, even past the 80 that the work strings keep.
-  const std::string_view lead = c.LatLong ? std::string_view(yText, yLength) : std::string_view(xText, xLength);
-  const std::string_view tail = c.LatLong ? std::string_view(xText, xLength) : std::string_view(yText, yLength);
+  // The whole line in one pass, straight into the output buffer; the numbers
+  // are taken whole, however long.
   if (!c.OutBdy.IsWriting()) {
     c.Fail(kNotOpenForOutput);
-  } else if (char* out = c.OutBdy.Reserve(lead.size() + tail.size() + 3)) {
-    std::memcpy(out, lead.data(), lead.size());
-    out[lead.size()] = c.LatLong ? '+' : ',';
-    std::memcpy(out + lead.size() + 1, tail.data(), tail.size());
-    std::size_t n = lead.size() + 1 + tail.size();
-    out[n++] = '\r';
-    out[n++] = '\n';
-    c.OutBdy.Commit(n);
+  } else if (char* out = c.OutBdy.Reserve(PointLineCapacity)) {
+    c.OutBdy.Commit(FormatPointLine(y, x, c.LatLong, out));
   }
   CheckInput(c);
   return true;

@@ -1,10 +1,15 @@
 // The number texts held against independent references:
 // - ParseReal accepts exactly the real syntax, reports the same fault
 //   position, and agrees with strtod wherever the text holds digits;
+// - ParseSimpleDecimal, where it takes a token, stops at a character of
+//   code 32 or below and gives what ParseReal gives for the token;
 // - ParseInt accepts exactly the decimal and hexadecimal forms and gives
 //   their value;
 // - FormatFixed writes the exact binary value rounded half away from zero,
-//   and its text parses back to a value that formats to the same text.
+//   and its text parses back to a value that formats to the same text;
+// - FormatPointLine writes both numbers of a point as exactly that text,
+//   with their separator and CR LF, and nothing past its capacity.
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -18,6 +23,7 @@
 #include "engine/numbers.h"
 
 using tessaline::FormatFixed;
+using tessaline::FormatPointLine;
 using tessaline::ParseInt;
 using tessaline::ParseReal;
 
@@ -89,6 +95,21 @@ void CheckParseReal(std::string_view text) {
     std::snprintf(detail, sizeof detail, "got %.17g, strtod gives %.17g", r.Value, expected);
     Fail("ParseReal value", text, detail);
   }
+}
+
+void CheckParseSimpleDecimal(std::string_view text) {
+  const char* p = text.data();
+  double value = 0;
+  if (!tessaline::ParseSimpleDecimal(p, text.data() + text.size(), value)) {
+    if (p != text.data()) Fail("ParseSimpleDecimal", text, "moved on a failure");
+    return;
+  }
+  const std::size_t length = static_cast<std::size_t>(p - text.data());
+  if (length == 0 || length >= text.size() || static_cast<unsigned char>(text[length]) > 32)
+    Fail("ParseSimpleDecimal", text, "stopped at " + std::to_string(length));
+  const tessaline::RealResult r = ParseReal(text.substr(0, length));
+  if (r.Code != 0 || std::memcmp(&r.Value, &value, sizeof value) != 0)
+    Fail("ParseSimpleDecimal", text, "differs from ParseReal on its token");
 }
 
 // Value of a valid integer text, nothing for a text that is not one; code is
@@ -194,19 +215,49 @@ void CheckFormatFixed(double v, int width, int decimals) {
   if (FormatFixed(back.Value, width, decimals) != text) Fail("FormatFixed round trip", text, shown);
 }
 
+// One number of a point line by the references: the exact expansion where
+// there is one, else (NAN, INF) what FormatFixed writes.
+std::string ReferencePointNumber(double v) {
+  return std::isfinite(v) ? ReferenceFixed(v, 5) : FormatFixed(v, 0, 5);
+}
+
+void CheckPointLine(double y, double x, bool latLong) {
+  char out[tessaline::PointLineCapacity + 1];
+  std::memset(out, 0x55, sizeof out);
+  const std::size_t n = FormatPointLine(y, x, latLong, out);
+  const std::string text(out, std::min(n, sizeof out));
+  char shown[96];
+  std::snprintf(shown, sizeof shown, "y %a x %a %s", y, x, latLong ? "lat+long" : "east,north");
+  if (n > tessaline::PointLineCapacity || out[tessaline::PointLineCapacity] != 0x55)
+    Fail("FormatPointLine capacity", text, shown);
+  const std::string expected = latLong ? ReferencePointNumber(y) + "+" + ReferencePointNumber(x) + "\r\n"
+                                       : ReferencePointNumber(x / 1000) + "," + ReferencePointNumber(y / 1000) + "\r\n";
+  if (text != expected) Fail("FormatPointLine", text, std::string(shown) + ", expected " + expected);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   CheckParseReal(text);
+  CheckParseSimpleDecimal(text);
   CheckParseInt(text);
   if (size >= 10) {
     double v;
     std::memcpy(&v, data, sizeof v);
     CheckFormatFixed(v, data[8] % 40, data[9] % 21);
   }
+  if (size >= 17) {
+    double yx[2];
+    std::memcpy(yx, data, sizeof yx);
+    CheckPointLine(yx[0], yx[1], data[16] & 1);
+  }
   // The value a text stands for, formatted the way every point is written.
   const tessaline::RealResult r = ParseReal(text);
-  if (r.Code == 0) CheckFormatFixed(r.Value, 10, 5);
+  if (r.Code == 0) {
+    CheckFormatFixed(r.Value, 10, 5);
+    CheckPointLine(r.Value, r.Value * 1000, true);
+    CheckPointLine(r.Value, r.Value * 1000, false);
+  }
   return 0;
 }

@@ -4,8 +4,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "engine/numbers.h"
 
@@ -81,6 +84,91 @@ TEST(ParseReal, IgnoresTheLocale) {
     EXPECT_EQ(FormatFixed(1.5, 0, 5), "1.50000");
   }
   std::setlocale(LC_NUMERIC, saved.c_str());
+}
+
+// ParseSimpleDecimal over text exactly as long as it is (a read past its end
+// shows under the sanitizers): the value, or nothing, and where it stopped.
+struct SimpleResult {
+  bool Taken;
+  double Value;
+  std::size_t Length;
+};
+
+SimpleResult ScanSimple(std::string_view text) {
+  const std::vector<char> bytes(text.begin(), text.end());
+  const char* p = bytes.data();
+  double value = 0;
+  const bool taken = ParseSimpleDecimal(p, bytes.data() + bytes.size(), value);
+  return {taken, value, static_cast<std::size_t>(p - bytes.data())};
+}
+
+TEST(ParseSimpleDecimal, TakesThePlainFormAndLeavesTheRestToParseReal) {
+  const struct {
+    const char* Text;
+    bool Taken;
+    double Value;
+    std::size_t Length;
+  } cases[] = {
+      {"12.5 ", true, 12.5, 4},
+      {"-0.000001\n", true, -0.000001, 9},
+      {"+7\t", true, 7, 2},
+      {"5.\r\n", true, 5, 2},
+      {".5 x", true, 0.5, 2},
+      {"-179.1234567890\t", true, -179.123456789, 15},
+      {"9007199254740992 ", true, 9007199254740992.0, 16},
+      {".0000000000000000001 ", true, 1e-19, 20},     // 19 digits
+      {"12345678.90123456 ", true, 12345678.90123456, 17},
+      {"1.5\x1A", true, 1.5, 3},                      // any code up to 32 ends the token
+      {"12", false, 0, 0},                            // may go on past the buffer
+      {"- ", false, 0, 0},
+      {". ", false, 0, 0},
+      {"1e5 ", false, 0, 0},
+      {"12,5 ", false, 0, 0},
+      {"# -b\n", false, 0, 0},
+      {"9007199254740993 ", false, 0, 0},             // more than 2^53: not exact
+      {"12345678901234567890 ", false, 0, 0},         // 20 digits
+      {"0000000000000000001.5 ", false, 0, 0},        // leading zeros count
+  };
+  for (const auto& c : cases) {
+    const SimpleResult r = ScanSimple(c.Text);
+    EXPECT_EQ(r.Taken, c.Taken) << '"' << c.Text << '"';
+    if (r.Taken && c.Taken) {
+      EXPECT_EQ(r.Value, c.Value) << '"' << c.Text << '"';
+      EXPECT_EQ(r.Length, c.Length) << '"' << c.Text << '"';
+    } else {
+      EXPECT_EQ(r.Length, 0u) << "moved on a failure: \"" << c.Text << '"';
+    }
+  }
+}
+
+TEST(ParseSimpleDecimal, AgreesWithParseRealWhereverItTakesAToken) {
+  std::mt19937_64 random(31);
+  const std::string alphabet = "0123456789012345678901234567890123456789..--+e \t\r\n,";
+  for (int n = 0; n < 200000; ++n) {
+    std::string text;
+    if (n % 2 == 0) {
+      // Co-ordinates as files hold them, up to 15 digits: always taken.
+      if (random() % 2) text += '-';
+      for (int k = static_cast<int>(random() % 4); k >= 0; --k) text += static_cast<char>('0' + random() % 10);
+      text += '.';
+      for (int k = static_cast<int>(random() % 12); k > 0; --k) text += static_cast<char>('0' + random() % 10);
+      text += " \t\r\n"[random() % 4];
+      text += "12";
+    } else {
+      for (int k = static_cast<int>(random() % 30); k >= 0; --k) text += alphabet[random() % alphabet.size()];
+    }
+    const SimpleResult r = ScanSimple(text);
+    if (n % 2 == 0) {
+      ASSERT_TRUE(r.Taken) << text;
+    }
+    if (!r.Taken) continue;
+    const std::string token = text.substr(0, r.Length);
+    ASSERT_LT(r.Length, text.size()) << text;
+    ASSERT_LE(static_cast<unsigned char>(text[r.Length]), 32) << text;
+    const RealResult expected = ParseReal(token);
+    ASSERT_EQ(expected.Code, 0) << token;
+    ASSERT_EQ(std::memcmp(&r.Value, &expected.Value, sizeof r.Value), 0) << token;  // -0 too
+  }
 }
 
 struct IntCase {
@@ -186,6 +274,99 @@ TEST(FormatFixed, RoundTripsThroughParseReal) {
   // Any 5-decimal text read and written again must come back the same.
   const char* texts[] = {"0.00001", "-179.99999", "89.12345", "12345.67891", "0.10000", "-0.50000"};
   for (const char* t : texts) EXPECT_EQ(FormatFixed(ParseReal(t).Value, 0, 5), t);
+}
+
+
+// The point line as the writer composed it from two numbers before it had
+// FormatPointLine: easting,northing in kilometres or latitude+longitude.
+std::string ComposedPointLine(double y, double x, bool latLong) {
+  char first[FormatFixedCapacity];
+  char second[FormatFixedCapacity];
+  const std::size_t a = FormatFixedUnpadded(latLong ? y : x / 1000, 5, first);
+  const std::size_t b = FormatFixedUnpadded(latLong ? x : y / 1000, 5, second);
+  return std::string(first, a) + (latLong ? '+' : ',') + std::string(second, b) + "\r\n";
+}
+
+std::string PointLine(double y, double x, bool latLong) {
+  // Filled beforehand, so that bytes it did not write cannot pass for its own.
+  char out[PointLineCapacity + 1];
+  std::memset(out, '#', sizeof out);
+  const std::size_t n = FormatPointLine(y, x, latLong, out);
+  EXPECT_LE(n, PointLineCapacity);
+  EXPECT_EQ(out[PointLineCapacity], '#') << "wrote past its capacity";
+  return std::string(out, n);
+}
+
+void ExpectSameLine(double y, double x) {
+  for (const bool latLong : {true, false}) {
+    ASSERT_EQ(PointLine(y, x, latLong), ComposedPointLine(y, x, latLong))
+        << std::hexfloat << y << ' ' << x << (latLong ? " lat+long" : " east,north");
+  }
+}
+
+TEST(FormatPointLine, Examples) {
+  EXPECT_EQ(PointLine(51.5, -0.12, true), "51.50000+-0.12000\r\n");
+  EXPECT_EQ(PointLine(180000, 530000, false), "530.00000,180.00000\r\n");
+  EXPECT_EQ(PointLine(-0.0, 0.015625, true), "-0.00000+0.01563\r\n");
+  EXPECT_EQ(PointLine(-1, 1e40, false), "10000000000000000719354278919532445696.00000,-0.00100\r\n");
+  EXPECT_EQ(PointLine(65535.999996, -9.999996, true), "65536.00000+-10.00000\r\n");
+  EXPECT_EQ(PointLine(std::nan(""), -std::numeric_limits<double>::infinity(), true), "NAN+-INF\r\n");
+}
+
+// Values at every edge of its short road: signs and zeros, exact and near
+// halves, the limits of the digit counts, the end of the short road (2^16,
+// in degrees and in metres), large, huge and not finite.
+TEST(FormatPointLine, WritesWhatTheComposedNumbersWriteAtTheEdges) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  std::vector<double> values = {
+      0, 5e-324, 2.2250738585072014e-308, 1e-300, 0.000004999999, 0.000005, 0.000015, 0.000035, 0.00001,
+      0.015625, 0.5, 0.99999, 0.999995, 1.000005, 2.000025, 9.999995, 9.999996, 10, 89.123455, 99.999995,
+      179.99999, 180, 999.999995, 1000, 1234.567885, 9999.999995, 10000, 12345.678905, 65535.999994,
+      65535.999995, 65535.999996, 65536, 65536.000005, 99999.999995, 1e5, 123456789.123456, 4503599627370495.5,
+      4503599627370496, 9007199254740994, 1e30, std::numeric_limits<double>::max(), inf, nan,
+      530000, 180000, 65535999.995, 65536000, 6553599999.9995, 1.5e-3, 0.0005,
+  };
+  const std::size_t n = values.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    values.push_back(-values[i]);
+    values.push_back(std::nextafter(values[i], 0.0));
+    values.push_back(std::nextafter(values[i], inf));
+  }
+  for (const double y : values)
+    for (const double x : values) ExpectSameLine(y, x);
+}
+
+TEST(FormatPointLine, WritesWhatTheComposedNumbersWriteOnGeneratedValues) {
+  std::mt19937_64 random(23);
+  std::uniform_real_distribution<double> unit(-1, 1);
+  auto decimalText = [&](int wholeDigits, int decimals) {
+    // Co-ordinates as files hold them: a few whole digits and up to ten
+    // decimals, many of them ending in 5, a hair off a half once read.
+    std::string t = random() % 2 ? "-" : "";
+    for (int k = 0; k < wholeDigits; ++k) t += static_cast<char>('0' + random() % 10);
+    t += '.';
+    for (int k = 0; k < decimals; ++k) t += static_cast<char>('0' + random() % 10);
+    if (random() % 3 == 0) t += '5';
+    return std::strtod(t.c_str(), nullptr);
+  };
+  for (int n = 0; n < 100000; ++n) {
+    // Any double at all, by its bits.
+    double bits[2];
+    const uint64_t raw[2] = {random(), random()};
+    std::memcpy(bits, raw, sizeof bits);
+    ExpectSameLine(bits[0], bits[1]);
+    // Values of every size up to well past the short road.
+    ExpectSameLine(unit(random) * std::pow(10.0, static_cast<int>(random() % 16) - 6),
+                   unit(random) * std::pow(2.0, static_cast<int>(random() % 40)));
+    ExpectSameLine(decimalText(static_cast<int>(random() % 6), static_cast<int>(random() % 10)),
+                   decimalText(static_cast<int>(random() % 9), static_cast<int>(random() % 10)));
+    // Exact binary halves of the fifth decimal, and their neighbours.
+    const double half = static_cast<double>(2 * (random() % (1ULL << 31)) + 1) / 64;
+    ExpectSameLine(half, std::nextafter(half, 0.0));
+    ExpectSameLine(-half * 1000, std::nextafter(half, 1e9) * 1000);
+    if (HasFailure()) return;
+  }
 }
 
 }  // namespace

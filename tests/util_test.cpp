@@ -157,7 +157,6 @@ TEST_F(WriterTest, PointLines) {
   EXPECT_EQ(lines[2], "0.01563+12345678.50000");
   EXPECT_EQ(lines[3], "530.00000,180.00000");
   EXPECT_EQ(lines[4], "10000000000000000719354278919532445696.00000,-0.00100");
-  EXPECT_EQ(c.Word1.View(), "    -0.00100");
 }
 
 TEST_F(WriterTest, ExtentsUseStrictIndependentComparisons) {
