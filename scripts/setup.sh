@@ -4,6 +4,10 @@ set -euo pipefail
 packages=(g++ cmake ninja-build libgtest-dev qt6-base-dev)
 # The fuzz targets need clang with its sanitizer and libFuzzer runtimes.
 [ "${TESSALINE_FUZZ_DEPS:-0}" = 1 ] && packages+=(clang libclang-rt-14-dev)
+# The Windows cross build and its tests: MinGW-w64, GoogleTest's sources, Wine.
+[ "${TESSALINE_WINDOWS_DEPS:-0}" = 1 ] && packages+=(mingw-w64 g++-mingw-w64-x86-64 googletest wine wine64)
+# The Debian package: dpkg-shlibdeps and file, which CPack uses for its dependencies.
+[ "${TESSALINE_PACKAGE_DEPS:-0}" = 1 ] && packages+=(dpkg-dev file)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
