@@ -188,8 +188,14 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
     stopRequest = static_cast<int>(StopRequest::Interrupt);
     return TRUE;
   }
-  // Asked again: the system's own handler ends the process at once.
-  if (stopRequest == static_cast<int>(StopRequest::Terminate) || event == CTRL_C_EVENT) return FALSE;
+  // Asked while a stop without waiting is pending: the system's own handler
+  // ends the process at once.
+  if (stopRequest == static_cast<int>(StopRequest::Terminate)) return FALSE;
+  if (event == CTRL_C_EVENT) {
+    // A second Ctrl-C: stop now, keeping what was written.
+    stopRequest = static_cast<int>(StopRequest::Terminate);
+    return TRUE;
+  }
   stopSignal = event == CTRL_BREAK_EVENT ? SIGBREAK : SIGTERM;
   stopRequest = static_cast<int>(StopRequest::Terminate);
   if (event == CTRL_BREAK_EVENT) return TRUE;
@@ -203,6 +209,19 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
 }  // namespace
 
 void InstallStopHandlers() { ::SetConsoleCtrlHandler(OnConsoleControl, TRUE); }
+
+std::optional<std::string> ReadLineUnlessStopped() {
+  // The console handler runs on a thread of its own, so the request is
+  // looked at around each character read.
+  std::string line;
+  for (int ch; stopRequest == 0 && (ch = std::getchar()) != EOF;) {
+    if (ch == '\n') break;
+    line += static_cast<char>(ch);
+  }
+  if (stopRequest != 0 || (std::feof(stdin) && line.empty())) return std::nullopt;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
 
 StopRequest PendingStop() { return static_cast<StopRequest>(stopRequest.load()); }
 
