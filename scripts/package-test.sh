@@ -18,7 +18,13 @@ if dpkg-query -W -f='${Status}' tessaline 2> /dev/null | grep -q "install ok ins
   exit 1
 fi
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSALINE_BUILD_TESTS=OFF "$@" > /dev/null
+# A build folder of its own needs no tests; one already there (CI passes the
+# test build's) is packaged as it is.
+if [ -f "$build/CMakeCache.txt" ]; then
+  cmake -S "$root" -B "$build" "$@" > /dev/null
+else
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSALINE_BUILD_TESTS=OFF "$@" > /dev/null
+fi
 cmake --build "$build"
 rm -f "$build"/tessaline_*.deb
 (cd "$build" && cpack -G DEB > /dev/null)

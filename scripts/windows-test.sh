@@ -15,11 +15,12 @@ TESSALINE_WINDOWS_DEPS=1 "$root/scripts/setup.sh"
 export WINEPREFIX="$build/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY
 mkdir -p "$build"
-# Wine's own services start with the first program and inherit its output: start
-# them here, apart from CTest's pipes, and keep the server up until the end.
-wineboot --init < /dev/null > /dev/null 2>&1
-wineserver -p
+# Keep one Wine server up until the end (each start costs seconds), and start
+# Wine's own services here: they inherit the first program's output and would
+# keep CTest waiting for it. A server already running is used as it is.
+wineserver -p < /dev/null > /dev/null 2>&1 || true
 trap 'wineserver -k 2> /dev/null || true' EXIT
+wineboot --init < /dev/null > /dev/null 2>&1
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DTESSALINE_BUILD_TESTS=ON "$@" > /dev/null
@@ -30,10 +31,13 @@ ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
 # creation date is today's on both).
 cmake -S "$root" -B "$linux" -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
 cmake --build "$linux" --target tessaline-convert
+# Each program converts a copy of the samples in one folder, its outputs beside
+# the inputs, so that the header names the same input.
 out="$build/samples-compared"
 rm -rf "$out"
-mkdir -p "$out/linux" "$out/windows"
-cd "$root/samples"
+mkdir -p "$out/in" "$out/linux" "$out/windows"
+cp "$root"/samples/* "$out/in/"
+cd "$out/in"
 status=0
 for f in *; do
   case "${f,,}" in
@@ -42,11 +46,14 @@ for f in *; do
   esac
   units=degrees
   [[ "$f" == *utm* || "$f" == *metres* ]] && units=metres
-  linux_exit=0 windows_exit=0
-  "$linux/cli/tessaline-convert" -q -f -u "$units" -o "$out/linux" "$f" > "$out/linux/$f.report" || linux_exit=$?
-  wine "$build/cli/tessaline-convert.exe" -q -f -u "$units" -o "$out/windows" "$f" \
-    < /dev/null > "$out/windows/$f.report" || windows_exit=$?
   bdy="${f%.*}.bdy"
+  linux_exit=0 windows_exit=0
+  rm -f "$bdy"
+  "$linux/cli/tessaline-convert" -q -u "$units" "$f" > "$out/linux/$f.report" || linux_exit=$?
+  [ ! -f "$bdy" ] || mv "$bdy" "$out/linux/"
+  wine "$build/cli/tessaline-convert.exe" -q -u "$units" "$f" < /dev/null > "$out/windows/$f.report" ||
+    windows_exit=$?
+  [ ! -f "$bdy" ] || mv "$bdy" "$out/windows/"
   if [ ! -f "$out/linux/$bdy" ] || [ ! -f "$out/windows/$bdy" ]; then
     echo "MISSING  $f: exit $linux_exit on Linux, $windows_exit on Windows"
     status=1
