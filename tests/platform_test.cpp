@@ -73,7 +73,7 @@ TEST(Platform, OpenFailuresMapOntoTheMessageTable) {
     std::FILE* f = platform::OpenFile(k.Path, k.Mode);
     EXPECT_EQ(f, nullptr) << k.Path;
     if (f != nullptr) std::fclose(f);
-    EXPECT_EQ(SystemFailureCode(errno, k.Path), k.Code) << k.Path << " errno " << errno;
+    EXPECT_EQ(SystemFailure(errno, k.Path).Code, k.Code) << k.Path << " errno " << errno;
   }
 }
 

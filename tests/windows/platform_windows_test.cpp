@@ -26,7 +26,7 @@ TEST(WindowsPlatform, FileInUseIsAccessDenied) {
     std::FILE* f = platform::OpenFile(path, mode);
     EXPECT_EQ(f, nullptr) << mode;
     if (f != nullptr) std::fclose(f);
-    EXPECT_EQ(SystemFailureCode(errno, path), kFileAccessDenied) << mode;
+    EXPECT_EQ(SystemFailure(errno, path).Code, kFileAccessDenied) << mode;
   }
   ::CloseHandle(held);
 }
