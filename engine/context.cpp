@@ -60,6 +60,7 @@ Failure SystemFailure(int err, const std::string& path) {
     }
     case ENOTDIR:
     case ENAMETOOLONG:
+    case EINVAL:  // a name the system cannot take, such as "a?b" on Windows
       return {kInvalidFilename, 0, path};
     case EMFILE:
     case ENFILE:

@@ -1,5 +1,7 @@
 #include "engine/util.h"
 
+#include "platform/platform.h"
+
 namespace tessaline {
 
 std::string_view RTrim(std::string_view text) {
@@ -31,12 +33,12 @@ void SplitFirstWord(std::string_view source, ShortText& first, ShortText& rest) 
 }
 
 std::string FileNamePart(std::string_view path) {
-  const std::size_t slash = path.find_last_of('/');
+  const std::size_t slash = path.find_last_of(platform::kPathSeparators);
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
 std::string FolderPart(std::string_view path) {
-  const std::size_t slash = path.find_last_of('/');
+  const std::size_t slash = path.find_last_of(platform::kPathSeparators);
   return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
 }
 

@@ -12,6 +12,13 @@
 
 namespace tessaline::platform {
 
+// The characters that end a folder's part of a path text.
+#ifdef _WIN32
+inline constexpr std::string_view kPathSeparators = "/\\:";
+#else
+inline constexpr std::string_view kPathSeparators = "/";
+#endif
+
 // A path object for a UTF-8 path text (on Windows the ANSI code page would
 // otherwise be assumed), and back.
 std::filesystem::path NativePath(std::string_view utf8);

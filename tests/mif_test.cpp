@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 
 #include <cstdlib>
 #include <fstream>
@@ -187,6 +189,8 @@ TEST(ReadMif, GdalFixturesWithTheCoordSysOverTwoLinesReadTheSame) {
 TEST(ReadMif, LongMidLineIsWrittenInConstantMemory) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#elif defined(_WIN32)
+  GTEST_SKIP() << "the address-space limit is set with the POSIX shell's ulimit";
 #else
   test::TempDir dir;
   dir.Write("long.mif", kHeader + "Pline 2\r\n1 2\r\n3 4\r\nPline 2\r\n5 6\r\n7 8\r\n");
