@@ -134,15 +134,16 @@ TEST(WindowsCli, ExitStatusAndMessages) {
       {{"--bogus", "a.dat"}, 2, nullptr},
       {{}, 2, nullptr},
       {{"gone.dat"}, 1, nullptr},
-      {{"-o", "no\\such\\dir\\x.bdy", "a.dat"}, 3, "tessaline-convert: Invalid filename."},
+      {{"-o", "no\\such\\dir\\x.bdy", "a.dat"}, 3, "tessaline-convert: Invalid filename: "},
   };
   for (const auto& k : cases) {
     const Result r = RunCli(dir, k.Args);
     const std::string args = k.Args.empty() ? "(none)" : k.Args[0];
     EXPECT_EQ(r.Exit, k.Exit) << args << "\n" << r.Err;
-    // The error stream is in text mode too.
+    // The error stream is in text mode too; a failure names its file after the table's words.
     if (k.Err) {
-      EXPECT_EQ(r.Err, std::string(k.Err) + "\r\n") << args;
+      EXPECT_EQ(r.Err.rfind(k.Err, 0), 0u) << args << "\n" << r.Err;
+      EXPECT_EQ(r.Err.substr(r.Err.size() - 2), "\r\n") << args;
     }
   }
 }
