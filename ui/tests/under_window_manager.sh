@@ -40,6 +40,7 @@ xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window id" ||
   { cat "$work/openbox.log"; echo "openbox did not start"; exit 1; }
 
 export QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$scale
+export LSAN_OPTIONS=${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(cd "$(dirname "$0")" && pwd)/lsan-x11.supp
 export XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$work/runtime"
 
