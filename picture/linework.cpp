@@ -146,7 +146,7 @@ bool LineWork::Load(const std::string& path, std::string& error, std::size_t mos
   // Coarser copies for distant views, their tolerances four times apart; one
   // is kept when it holds at most half the points of the last one kept, so
   // that all of them together hold no more than the finest.
-  for (int shift = 26; shift >= 8; shift -= 2) {
+  for (int shift = 26; shift >= 8 && levels_.back().Points() > 1; shift -= 2) {
     const double tolerance = std::ldexp(span, -shift);
     if (!(tolerance > levels_.back().Tolerance)) continue;
     Level coarser;

@@ -148,6 +148,12 @@ bool WriteSvgPicture(const std::string& bdyPath, const std::string& svgPath, Svg
   facts = SvgFacts{};
   BdySummary& summary = facts.Summary;
   if (!SummariseBdyFile(bdyPath, summary, error)) return false;
+  // Opening the picture would empty the file before it is drawn.
+  std::error_code same;
+  if (std::filesystem::equivalent(platform::NativePath(bdyPath), platform::NativePath(svgPath), same) && !same) {
+    error = "Picture and boundary file are the same file : " + svgPath;
+    return false;
+  }
 
   // The line work at its widest, then no taller than it is wide.
   const View probe = View::Fit(summary, 0, 0, kDataWidth, kDataWidth);
@@ -186,7 +192,9 @@ bool WriteSvgPicture(const std::string& bdyPath, const std::string& svgPath, Svg
 
   Drawing drawing(out, facts.Where, facts.Frame);
   BdySummary again;
-  if (!ReadBdyFile(bdyPath, drawing, again, error)) {
+  const bool drawn = ReadBdyFile(bdyPath, drawing, again, error);
+  if (drawn && again.Points != summary.Points) error = bdyPath + ": the file changed while it was read";
+  if (!drawn || !error.empty()) {
     file.reset();
     std::error_code ec;
     std::filesystem::remove(platform::NativePath(svgPath), ec);

@@ -155,6 +155,11 @@ TEST(SvgPicture, FaultsLeaveNoPicture) {
   const std::string good = dir.Write("good.bdy", "1+2\r\n-1\r\n");
   EXPECT_FALSE(WriteSvgPicture(good, dir.Path("missing/good.svg"), facts, error));
   EXPECT_EQ(error, "Invalid filename: " + dir.Path("missing/good.svg"));
+  // A picture written over its own boundary file would lose the file.
+  fs::create_symlink(good, dir.Path("link.svg"));
+  EXPECT_FALSE(WriteSvgPicture(good, dir.Path("link.svg"), facts, error));
+  EXPECT_EQ(error, "Picture and boundary file are the same file : " + dir.Path("link.svg"));
+  EXPECT_EQ(test::ReadFile(good), "1+2\r\n-1\r\n");
 }
 
 // ---- The picture as a browser draws it.

@@ -1,5 +1,7 @@
 #include "ui/preview.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QElapsedTimer>
@@ -50,6 +52,13 @@ class PainterSink {
  private:
   QPainter& painter_;
   std::vector<QPointF>& points_;
+};
+
+struct WaitCursor {
+  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
 bool IsBoundaryFile(const QString& path) { return path.endsWith(".bdy", Qt::CaseInsensitive); }
@@ -173,7 +182,11 @@ bool Preview::OpenFile(const QString& path) {
   const QFileInfo info(path);
   folder_ = info.absolutePath();
   std::string error;
-  const bool loaded = work_.Load(QFile::encodeName(path).toStdString(), error);
+  bool loaded;
+  {
+    const WaitCursor wait;  // a large file takes a second or two
+    loaded = work_.Load(QFile::encodeName(path).toStdString(), error);
+  }
   const QString name = info.fileName();
   if (loaded) {
     const BdySummary& summary = work_.Summary();
@@ -199,7 +212,7 @@ QString Preview::StatusText() const { return statusBar()->currentMessage(); }
 
 void Preview::ChooseFile() {
   const QString path =
-      QFileDialog::getOpenFileName(this, "Open boundary file", folder_,
+      QFileDialog::getOpenFileName(this, "Open boundary file", folder_.isEmpty() ? QDir::homePath() : folder_,
                                    "Quorvel Boundary Files (.BDY) (*.[bB][dD][yY]);;All files (*)", nullptr,
                                    QFileDialog::DontUseNativeDialog);
   if (!path.isEmpty()) OpenFile(path);
