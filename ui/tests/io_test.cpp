@@ -751,7 +751,9 @@ TEST(TiomainReal, SeveralFilesGoThroughTheFolderChooser) {
         if (folder == nullptr) return Refuse(w);
         EXPECT_EQ(folder->windowTitle(), "Specify an Output File");
         EXPECT_EQ(folder->fileMode(), QFileDialog::Directory);
-        folder->selectFile(dir.filePath("out"));
+        // Typed whole, as a person would: selecting waits on the dialog's
+        // file-system model, which fills in later on a busy machine.
+        folder->findChild<QLineEdit*>("fileNameEdit")->setText(dir.filePath("out"));
         QMetaObject::invokeMethod(folder, "accept");
       },
       [&](QWidget* w) { press(w, "Information", QMessageBox::Ok); },
