@@ -180,9 +180,6 @@ struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
-// Worded as every other file failure: "File not found: /data/x.bdy".
-std::string FileError(const std::string& path, int err) { return InputError(SystemFailure(err, path)).what(); }
-
 class NoVisitor final : public BdyVisitor {
  public:
   void Point(double, double) override {}
@@ -204,7 +201,7 @@ bool ReadBdyFile(const std::string& path, BdyVisitor& visitor, BdySummary& summa
   errno = 0;
   const std::unique_ptr<std::FILE, FileCloser> file(platform::OpenFile(path, "rb"));
   if (!file) {
-    error = FileError(path, errno);
+    error = SystemFailureText(errno, path);
     return false;
   }
   const std::unique_ptr<char[]> buffer(new char[kBufferSize]);
@@ -213,7 +210,7 @@ bool ReadBdyFile(const std::string& path, BdyVisitor& visitor, BdySummary& summa
   while (!atEnd) {
     const std::size_t read = std::fread(buffer.get() + held, 1, kBufferSize - held, file.get());
     if (read == 0 && std::ferror(file.get())) {
-      error = FileError(path, errno);
+      error = SystemFailureText(errno, path);
       return false;
     }
     const std::size_t kept = BeforeSub(buffer.get() + held, read);

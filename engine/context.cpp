@@ -75,6 +75,8 @@ Failure SystemFailure(int err, const std::string& path) {
   }
 }
 
+std::string SystemFailureText(int err, const std::string& path) { return InputError(SystemFailure(err, path)).what(); }
+
 void RaiseFailure(ConversionContext& c) {
   Failure failure = std::move(c.PendingInputError);
   c.PendingInputError = Failure{};

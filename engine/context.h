@@ -59,6 +59,8 @@ class InputError : public std::runtime_error {
 
 // The failure of a system call on path that set errno to err, on the codes above.
 Failure SystemFailure(int err, const std::string& path);
+// Its text, as the run would show it: "File not found: /data/x.bdy".
+std::string SystemFailureText(int err, const std::string& path);
 
 // Unwinds a run that must stop before the end of its segment. Not a
 // std::exception, so that nothing that handles failures takes it for one.

@@ -28,9 +28,6 @@ struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
-// Worded as every other file failure: "File access denied: /data/x.svg".
-std::string FileError(const std::string& path, int err) { return InputError(SystemFailure(err, path)).what(); }
-
 // Length of the UTF-8 character at text[i], or 0 when the bytes there are not one.
 std::size_t Utf8Length(std::string_view text, std::size_t i) {
   const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
@@ -83,7 +80,7 @@ class SvgOut {
   }
   bool Flush() {
     if (!text_.empty() && std::fwrite(text_.data(), 1, text_.size(), file_) != text_.size() && ok_) {
-      error_ = FileError(path_, errno);
+      error_ = SystemFailureText(errno, path_);
       ok_ = false;
     }
     text_.clear();
@@ -168,7 +165,7 @@ bool WriteSvgPicture(const std::string& bdyPath, const std::string& svgPath, Svg
   errno = 0;
   std::unique_ptr<std::FILE, FileCloser> file(platform::OpenFile(svgPath, "wb"));
   if (!file) {
-    error = FileError(svgPath, errno);
+    error = SystemFailureText(errno, svgPath);
     return false;
   }
   SvgOut out(file.get(), error, svgPath);
@@ -222,7 +219,7 @@ bool WriteSvgPicture(const std::string& bdyPath, const std::string& svgPath, Svg
   const bool closed = std::fclose(file.release()) == 0;
   const bool written = flushed && closed;
   if (!written) {
-    if (flushed) error = FileError(svgPath, errno);
+    if (flushed) error = SystemFailureText(errno, svgPath);
     std::error_code ec;
     std::filesystem::remove(platform::NativePath(svgPath), ec);
   }
