@@ -11,6 +11,7 @@ namespace tessaline {
 namespace {
 constexpr std::size_t kTextBufferSize = 1 << 18;
 constexpr std::size_t kBinaryBufferSize = 1 << 18;
+constexpr std::size_t kLineScanRoom = 1 + 8;
 }  // namespace
 
 std::string InputErrorMessage(int32_t code, int systemError) {
@@ -133,18 +134,33 @@ bool TextFile::OpenFor(const std::string& name, Mode mode) {
   name_ = name;
   if (!buf_) {
     cap_ = kTextBufferSize;
-    buf_.reset(new char[cap_]);
+    // And the CR after the data that TakeLine stops at, with a word's room
+    // after it, set so that nothing read is undefined.
+    buf_.reset(new char[cap_ + kLineScanRoom]());
   }
   pos_ = end_ = 0;
+  buf_[0] = '\r';
   bufferStart_ = 0;
   ended_ = failed_ = lineFeedEnds_ = false;
+  if (mode == Mode::Write && OutputPipe::Enabled()) {
+    try {
+      pipe_ = std::make_unique<OutputPipe>(file_, name_);
+    } catch (const std::system_error&) {
+      // No thread to be had: this file is written on the reading thread.
+    }
+  }
   return true;
 }
 
 bool TextFile::Close() {
   if (mode_ == Mode::Closed) return false;
   bool ok = true;
-  if (mode_ == Mode::Write) ok = Flush();
+  if (pipe_) {
+    ok = pipe_->Finish(pending_);
+    pipe_.reset();
+  } else if (mode_ == Mode::Write) {
+    ok = Flush();
+  }
   if (std::fclose(file_) != 0 && ok && mode_ == Mode::Write) {
     pending_ = SystemFailure(errno, name_);
     ok = false;
@@ -158,6 +174,7 @@ bool TextFile::Fill() {
   if (mode_ != Mode::Read || ended_) return false;
   bufferStart_ += end_;
   pos_ = end_ = 0;
+  buf_[0] = '\r';
   if (watch_) watch_->Filled(source_ ? source_->FileBytesRead() : bufferStart_, size_);
   errno = 0;
   const std::size_t got =
@@ -171,9 +188,9 @@ bool TextFile::Fill() {
   if (const void* sub = std::memchr(buf_.get(), kSubChar, got)) {
     end_ = static_cast<std::size_t>(static_cast<const char*>(sub) - buf_.get());
     ended_ = true;
-    return end_ > 0;
   }
-  return true;
+  buf_[end_] = '\r';
+  return end_ > 0;
 }
 
 bool TextFile::Flush() {
@@ -257,6 +274,13 @@ std::size_t TextFile::TakeLineBody(char* out, std::size_t keep) {
     pos_ += len;
     if (cr) return kept;
   }
+}
+
+std::string_view TextFile::TakeLineAcrossFill(char* scratch, std::size_t keep) {
+  const std::size_t n = TakeLineBody(scratch, keep);
+  TakeLineEnd();
+  scratch[n] = '\r';
+  return {scratch, n};
 }
 
 void TextFile::TakeLineBody(std::string& out) {

@@ -3,6 +3,7 @@
 // that every reader builds on. A failing operation records its code in the
 // context and carries on; CheckInput raises it.
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -12,8 +13,10 @@
 #include <string>
 #include <string_view>
 
+#include "engine/failure.h"
 #include "engine/host.h"
 #include "engine/numbers.h"
+#include "engine/outputpipe.h"
 
 namespace tessaline {
 
@@ -30,14 +33,6 @@ enum : int32_t {
   kNotOpenForOutput = 105,
   kInvalidNumeric = 106,
   kSystemFailure = 1000,
-};
-
-// A failure recorded and not yet raised: its code, the system's error number
-// for kSystemFailure, and the file it concerns when that is known.
-struct Failure {
-  int32_t Code = 0;  // 0: none
-  int SystemError = 0;
-  std::string File;
 };
 
 // The message table's text for code; a system failure adds the system's own
@@ -183,6 +178,38 @@ class TextFile {
     }
     return TakeTokenAcrossFill(scratch, max);
   }
+  // The next line with its line end taken, as a view valid until the next
+  // read: at most keep characters of it. The view lies in the read buffer
+  // when the whole line does, else in scratch, which must hold keep + 1.
+  // Unless the line was cut, the character after the view is a line end.
+  std::string_view TakeLine(char* scratch, std::size_t keep) {
+    const char* const start = buf_.get() + pos_;
+    const char* p = start;
+    const char other = lineFeedEnds_ ? '\n' : '\r';
+    // Eight characters at a time to the first of code 13 or below. The
+    // buffer's data is followed by a CR and room for a whole word after it,
+    // so there is no bounds test.
+    if constexpr (std::endian::native == std::endian::little) {
+      for (;;) {
+        uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        if (const uint64_t low = (word - 0x0E0E0E0E0E0E0E0E) & ~word & 0x8080808080808080) {
+          p += std::countr_zero(low) / 8;  // the first one is exact
+          if (*p == '\r' || *p == other) break;
+          ++p;
+        } else {
+          p += sizeof word;
+        }
+      }
+    } else {
+      while (static_cast<unsigned char>(*p) > '\r' || (*p != '\r' && *p != other)) ++p;
+    }
+    const std::size_t len = static_cast<std::size_t>(p - start);
+    if (len + 1 >= end_ - pos_) return TakeLineAcrossFill(scratch, keep);
+    pos_ += len + 1;
+    if (!lineFeedEnds_ && p[1] == '\n') ++pos_;
+    return {start, std::min(len, keep)};
+  }
   // Takes the characters up to (not including) the next CR or the end; keeps
   // the first keep of them in out and returns how many it kept.
   std::size_t TakeLineBody(char* out, std::size_t keep);
@@ -198,19 +225,23 @@ class TextFile {
   void SetSource(std::unique_ptr<TextSource> source) { source_ = std::move(source); }
 
   void Put(std::string_view text) {
-    if (text.size() <= cap_ - end_) {
+    if (pipe_) {
+      pipe_->Text(text, pending_);
+    } else if (text.size() <= cap_ - end_) {
       std::memcpy(buf_.get() + end_, text.data(), text.size());
       end_ += text.size();
     } else {
       PutSlow(text);
     }
   }
-  // Space for n bytes of output, or nullptr when it cannot be had; Commit(n) after.
-  char* Reserve(std::size_t n) {
-    if (n > cap_ - end_ && !Flush()) return nullptr;
-    return n <= cap_ - end_ ? buf_.get() + end_ : nullptr;
+  // A point line: both numbers, their separator and the line end.
+  void PutPoint(double y, double x, bool latLong) {
+    if (pipe_) {
+      pipe_->Point(y, x, latLong, pending_);
+    } else if (PointLineCapacity <= cap_ - end_ || Flush()) {
+      end_ += FormatPointLine(y, x, latLong, buf_.get() + end_);
+    }
   }
-  void Commit(std::size_t n) { end_ += n; }
 
  private:
   friend void OpenText(class ConversionContext&, TextFile&, const std::string&);
@@ -221,6 +252,7 @@ class TextFile {
   bool Fill();
   bool Flush();
   std::string_view TakeTokenAcrossFill(char* scratch, std::size_t max);
+  std::string_view TakeLineAcrossFill(char* scratch, std::size_t keep);
   void PutSlow(std::string_view text);
   bool OpenFor(const std::string& name, Mode mode);
   bool Close();
@@ -238,6 +270,7 @@ class TextFile {
   std::unique_ptr<TextSource> source_;
   bool failed_ = false;  // writing: a write failed; later output is dropped
   Failure writeFailure_;
+  std::unique_ptr<OutputPipe> pipe_;  // writing: formats and writes on its own thread
   InputWatch* watch_ = nullptr;
   uint64_t bufferStart_ = 0;  // reading: file offset of buf_[0]
   uint64_t size_ = 0;         // reading: the file's size, 0 when unknown

@@ -66,12 +66,11 @@ bool WritePoint(ConversionContext& c, double y, double x) {
   if (c.LatLong && (std::abs(y) > 90 || std::abs(x) > 360)) [[unlikely]]
     ++c.OutOfRangePoints;
 
-  // The whole line in one pass, straight into the output buffer; the numbers
-  // are taken whole, however long.
+  // The numbers are taken whole, however long.
   if (!c.OutBdy.IsWriting()) {
     c.Fail(kNotOpenForOutput);
-  } else if (char* out = c.OutBdy.Reserve(PointLineCapacity)) {
-    c.OutBdy.Commit(FormatPointLine(y, x, c.LatLong, out));
+  } else {
+    c.OutBdy.PutPoint(y, x, c.LatLong);
   }
   CheckInput(c);
   return true;

@@ -152,14 +152,14 @@ class DxfReader {
   // input, and for a code without its value line: the input was cut there.
   bool NextGroup() {
     if (valueWaiting_) {
-      SkipLine(c_, in_);
-      CheckInput(c_);
+      TakeLine(0);
       valueWaiting_ = false;
     }
     if (in_.Peek() == kEndOfFile) return false;
-    const std::string_view code = Trimmed(TakeLine());
+    // Parsed before the next read, which may move the buffer under the view.
+    const bool number = ParseWholeNumber(Trimmed(TakeLine()), code_);
     if (in_.Peek() == kEndOfFile) return false;  // blank lines at the end, or a code cut from its value
-    if (!ParseWholeNumber(code, code_)) FailNumeric();
+    if (!number) FailNumeric();
     valueWaiting_ = true;
     return true;
   }
@@ -170,8 +170,7 @@ class DxfReader {
   double Real() {
     const std::string_view text = TakeValueLine();
     if (text.size() == kLineKept) FailNumeric();  // a number cut short would be another number
-    // The common plain decimal is read in place, beside the line end put after it.
-    line_[text.size()] = '\r';
+    // The common plain decimal is read in place, up to the line end after it.
     const char* p = text.data();
     const char* const end = p + text.size();
     while (p < end && static_cast<unsigned char>(*p) <= 32) ++p;
@@ -194,12 +193,11 @@ class DxfReader {
     return TakeLine();
   }
 
-  // A line, of which at most kLineKept characters are kept.
-  std::string_view TakeLine() {
-    const std::size_t n = in_.TakeLineBody(line_, kLineKept);
-    in_.TakeLineEnd();
+  // A line, of which at most keep characters are kept; valid until the next read.
+  std::string_view TakeLine(std::size_t keep = kLineKept) {
+    const std::string_view line = in_.TakeLine(line_, keep);
     CheckInput(c_);
-    return {line_, n};
+    return line;
   }
 
   // A code or a value that must be a number and is not ends the run, as a
@@ -342,7 +340,7 @@ class DxfReader {
 
   ConversionContext& c_;
   TextFile& in_;
-  char line_[kLineKept + 1];  // room for a line end after the text
+  char line_[kLineKept + 1];  // a line across a buffer refill, and the line end after it
   int32_t code_ = 0;
   bool valueWaiting_ = false;
   Entity entity_ = Entity::Other;

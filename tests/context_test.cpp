@@ -156,6 +156,36 @@ TEST(LineFeedEnds, ReadsAsIfEveryLineFeedWereCrLf) {
   EXPECT_EQ(lines, (std::vector<std::string>{"a", "bb", "", "cc", "", "d"}));
 }
 
+// Lines of every length around the 256 KiB read buffer's end, each read as a
+// view in place or through the scratch buffer, cut at what is kept, and with
+// a line end after each view that was not cut.
+TEST(TakeLine, LinesAcrossBufferRefillsReadWhole) {
+  for (const bool lineFeedEnds : {false, true}) {
+    std::string bytes;
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; bytes.size() < 700'000; ++i) {
+      std::string line(i % 300, static_cast<char>('a' + i % 26));
+      if (i % 5 == 0 && !line.empty()) line[0] = '\t';  // below 13, not a line end
+      if (!lineFeedEnds && i % 7 == 0) line += '\n';      // a bare LF is text then
+      bytes += line + (lineFeedEnds ? "\n" : "\r\n");
+      expected.push_back(line.substr(0, 255));
+    }
+    TextInput in(bytes);
+    ConversionContext& c = in.Context();
+    c.InText.SetLineFeedEnds(lineFeedEnds);
+    char scratch[256];
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      const std::string_view line = c.InText.TakeLine(scratch, 255);
+      ASSERT_EQ(line, expected[i]) << "line " << i << (lineFeedEnds ? " (LF ends)" : "");
+      if (line.size() < 255) {
+        ASSERT_TRUE(line.data()[line.size()] == '\r' || line.data()[line.size()] == '\n');
+      }
+    }
+    EXPECT_EQ(c.InText.Peek(), kEndOfFile);
+    CheckInput(c);
+  }
+}
+
 // The message table's text, then the file the failure concerns.
 TEST(FileOperations, FailuresAndTheirMessages) {
   test::TempDir dir;
