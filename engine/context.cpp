@@ -141,7 +141,8 @@ bool TextFile::OpenFor(const std::string& name, Mode mode) {
   pos_ = end_ = 0;
   buf_[0] = '\r';
   bufferStart_ = 0;
-  ended_ = failed_ = lineFeedEnds_ = false;
+  ended_ = failed_ = false;
+  SetLineFeedEnds(false);
   if (mode == Mode::Write && OutputPipe::Enabled()) {
     try {
       pipe_ = std::make_unique<OutputPipe>(file_, name_);
@@ -389,7 +390,7 @@ void OpenText(ConversionContext& c, TextFile& f) {
   const bool lineFeedEnds = f.lineFeedEnds_;
   std::unique_ptr<TextSource> source = std::move(f.source_);
   if (f.OpenFor(name, TextFile::Mode::Read)) {
-    f.lineFeedEnds_ = lineFeedEnds;
+    f.SetLineFeedEnds(lineFeedEnds);
     if (source) source->Restart();
     f.source_ = std::move(source);
   }

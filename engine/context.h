@@ -185,7 +185,6 @@ class TextFile {
   std::string_view TakeLine(char* scratch, std::size_t keep) {
     const char* const start = buf_.get() + pos_;
     const char* p = start;
-    const char other = lineFeedEnds_ ? '\n' : '\r';
     // Eight characters at a time to the first of code 13 or below. The
     // buffer's data is followed by a CR and room for a whole word after it,
     // so there is no bounds test.
@@ -195,14 +194,14 @@ class TextFile {
         std::memcpy(&word, p, sizeof word);
         if (const uint64_t low = (word - 0x0E0E0E0E0E0E0E0E) & ~word & 0x8080808080808080) {
           p += std::countr_zero(low) / 8;  // the first one is exact
-          if (*p == '\r' || *p == other) break;
+          if (*p == '\r' || *p == lineEnd_) break;
           ++p;
         } else {
           p += sizeof word;
         }
       }
     } else {
-      while (static_cast<unsigned char>(*p) > '\r' || (*p != '\r' && *p != other)) ++p;
+      while (static_cast<unsigned char>(*p) > '\r' || (*p != '\r' && *p != lineEnd_)) ++p;
     }
     const std::size_t len = static_cast<std::size_t>(p - start);
     if (len + 1 >= end_ - pos_) return TakeLineAcrossFill(scratch, keep);
@@ -219,7 +218,10 @@ class TextFile {
   // Reads a file whose lines end with a bare LF as if each LF were CR LF,
   // without a converted copy: a line ends at CR or LF, and only that one
   // character is taken as the line end.
-  void SetLineFeedEnds(bool on) { lineFeedEnds_ = on; }
+  void SetLineFeedEnds(bool on) {
+    lineFeedEnds_ = on;
+    lineEnd_ = on ? '\n' : '\r';
+  }
   // Reads through source from the next fill on, also when OpenText(c, f)
   // opens the file again from its start; opening another file drops it.
   void SetSource(std::unique_ptr<TextSource> source) { source_ = std::move(source); }
@@ -267,6 +269,7 @@ class TextFile {
   std::size_t end_ = 0;  // reading: end of valid data; writing: bytes buffered
   bool ended_ = false;   // reading: no more data to fill (physical end or 1A)
   bool lineFeedEnds_ = false;
+  char lineEnd_ = '\r';  // ends a line beside CR
   std::unique_ptr<TextSource> source_;
   bool failed_ = false;  // writing: a write failed; later output is dropped
   Failure writeFailure_;

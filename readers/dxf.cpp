@@ -70,18 +70,47 @@ std::string_view Trimmed(std::string_view text) {
   return text;
 }
 
-// Group codes and flags: an optional minus and up to nine digits.
-bool ParseWholeNumber(std::string_view text, int32_t& value) {
-  const bool negative = !text.empty() && text.front() == '-';
-  if (negative) text.remove_prefix(1);
-  if (text.empty() || text.size() > 9) return false;
-  int32_t n = 0;
-  for (const char ch : text) {
-    if (ch < '0' || ch > '9') return false;
-    n = n * 10 + (ch - '0');
-  }
-  value = negative ? -n : n;
+// Group codes and flags: an optional minus and up to nine digits, with
+// blanks around them.
+bool ParseWholeNumberSlow(std::string_view text, int32_t& value) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p < end && static_cast<unsigned char>(*p) <= 32) ++p;
+  const bool negative = p < end && *p == '-';
+  if (negative) ++p;
+  const char* const digits = p;
+  uint64_t n = 0;
+  while (p < end && static_cast<unsigned char>(*p - '0') < 10) n = n * 10 + static_cast<unsigned>(*p++ - '0');
+  if (p == digits || p - digits > 9) return false;
+  while (p < end && static_cast<unsigned char>(*p) <= 32) ++p;
+  if (p != end) return false;
+  value = negative ? -static_cast<int32_t>(n) : static_cast<int32_t>(n);
   return true;
+}
+
+// Every other line is a group code, nearly always right-aligned in three
+// columns ("  0", " 10", "330"): those are read at a glance.
+inline bool ParseWholeNumber(std::string_view text, int32_t& value) {
+  if (text.size() == 3) {
+    const unsigned d0 = static_cast<unsigned char>(text[0]) - '0';
+    const unsigned d1 = static_cast<unsigned char>(text[1]) - '0';
+    const unsigned d2 = static_cast<unsigned char>(text[2]) - '0';
+    if (d2 < 10) {
+      if (d1 < 10 && d0 < 10) {
+        value = static_cast<int32_t>(d0 * 100 + d1 * 10 + d2);
+        return true;
+      }
+      if (text[0] == ' ' && d1 < 10) {
+        value = static_cast<int32_t>(d1 * 10 + d2);
+        return true;
+      }
+      if (text[0] == ' ' && text[1] == ' ') {
+        value = static_cast<int32_t>(d2);
+        return true;
+      }
+    }
+  }
+  return ParseWholeNumberSlow(text, value);
 }
 
 class DxfReader {
@@ -157,7 +186,7 @@ class DxfReader {
     }
     if (in_.Peek() == kEndOfFile) return false;
     // Parsed before the next read, which may move the buffer under the view.
-    const bool number = ParseWholeNumber(Trimmed(TakeLine()), code_);
+    const bool number = ParseWholeNumber(TakeLine(), code_);
     if (in_.Peek() == kEndOfFile) return false;  // blank lines at the end, or a code cut from its value
     if (!number) FailNumeric();
     valueWaiting_ = true;
@@ -184,7 +213,7 @@ class DxfReader {
 
   int32_t Flags() {
     int32_t flags = 0;
-    if (!ParseWholeNumber(Value(), flags)) FailNumeric();
+    if (!ParseWholeNumber(TakeValueLine(), flags)) FailNumeric();
     return flags;
   }
 
