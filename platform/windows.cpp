@@ -4,11 +4,13 @@
 #include <windows.h>
 #include <io.h>
 #include <sddl.h>
+#include <shellapi.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <memory>
 
 #include "platform/platform.h"
@@ -145,6 +147,48 @@ char DateSeparator() {
     return *p < 0x80 ? static_cast<char>(*p) : '/';
   }
   return '/';
+}
+
+std::vector<std::string> Arguments(int argc, char** argv) {
+  int count = 0;
+  const std::unique_ptr<wchar_t*, LocalFreer> wide(::CommandLineToArgvW(::GetCommandLineW(), &count));
+  if (!wide) return std::vector<std::string>(argv, argv + argc);
+  std::vector<std::string> arguments;
+  arguments.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) arguments.push_back(Utf8(wide.get()[i]));
+  return arguments;
+}
+
+namespace {
+
+// The console outlives the program: what PrepareConsole changed is put back.
+UINT consoleOutputCp = 0;
+HANDLE errorConsole = nullptr;
+DWORD errorConsoleMode = 0;
+
+void RestoreConsole() {
+  if (consoleOutputCp != 0) ::SetConsoleOutputCP(consoleOutputCp);
+  if (errorConsole != nullptr) ::SetConsoleMode(errorConsole, errorConsoleMode);
+}
+
+}  // namespace
+
+bool PrepareConsole() {
+  const UINT outputCp = ::GetConsoleOutputCP();  // 0 without a console
+  if (outputCp != 0 && outputCp != CP_UTF8 && ::SetConsoleOutputCP(CP_UTF8)) consoleOutputCp = outputCp;
+  const HANDLE error = StdHandle(Stream::Error);
+  DWORD mode = 0;
+  bool escapes = true;  // no console: whatever is there takes the progress line as it comes
+  if (::GetConsoleMode(error, &mode) && (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) == 0) {
+    // Consoles before Windows 10 refuse the mode.
+    escapes = ::SetConsoleMode(error, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+    if (escapes) {
+      errorConsole = error;
+      errorConsoleMode = mode;
+    }
+  }
+  if (consoleOutputCp != 0 || errorConsole != nullptr) std::atexit(RestoreConsole);
+  return escapes;
 }
 
 bool IsTerminal(Stream stream) {
