@@ -41,9 +41,10 @@ char DateSeparator();
 std::vector<std::string> Arguments(int argc, char** argv);
 
 // Readies the console for UTF-8 messages and the progress line, undoing its
-// changes at exit. True when a terminal on the error stream erases the rest
-// of a line on "\033[K"; false when a progress line must be blanked by other
-// means.
+// changes at exit; call it before any output. Standard output and error may
+// then be buffered: what must show at once is flushed. True when a terminal
+// on the error stream erases the rest of a line on "\033[K"; false when a
+// progress line must be blanked by other means.
 bool PrepareConsole();
 
 enum class Stream { Input, Error };

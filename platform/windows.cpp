@@ -2,6 +2,7 @@
 // and wide at every call into the system, so that names outside the ANSI
 // code page open.
 #include <windows.h>
+#include <fcntl.h>
 #include <io.h>
 #include <sddl.h>
 #include <shellapi.h>
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -176,6 +178,16 @@ void RestoreConsole() {
 bool PrepareConsole() {
   const UINT outputCp = ::GetConsoleOutputCP();  // 0 without a console
   if (outputCp != 0 && outputCp != CP_UTF8 && ::SetConsoleOutputCP(CP_UTF8)) consoleOutputCp = outputCp;
+  // In text mode a C library may pass console output through its locale,
+  // which reads UTF-8 bytes as Latin-1 (Wine's msvcrt does): binary mode
+  // hands the console the bytes, and a buffer keeps a character's bytes in
+  // one write. The console itself starts a new line at a bare line feed.
+  for (std::FILE* stream : {stdout, stderr}) {
+    DWORD streamMode = 0;
+    if (!::GetConsoleMode(reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(stream))), &streamMode)) continue;
+    ::_setmode(::_fileno(stream), _O_BINARY);
+    std::setvbuf(stream, nullptr, _IOFBF, 1 << 12);
+  }
   const HANDLE error = StdHandle(Stream::Error);
   DWORD mode = 0;
   bool escapes = true;  // no console: whatever is there takes the progress line as it comes
