@@ -169,6 +169,7 @@ HANDLE errorConsole = nullptr;
 DWORD errorConsoleMode = 0;
 
 void RestoreConsole() {
+  std::fflush(nullptr);  // what is still buffered was written for UTF-8
   if (consoleOutputCp != 0) ::SetConsoleOutputCP(consoleOutputCp);
   if (errorConsole != nullptr) ::SetConsoleMode(errorConsole, errorConsoleMode);
 }
