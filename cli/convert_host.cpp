@@ -1,5 +1,6 @@
 #include "cli/convert_host.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 
@@ -145,8 +146,17 @@ void ConvertHost::Render(bool force) {
   const int width = platform::TerminalWidth();
   const std::size_t columns = width > 1 ? static_cast<std::size_t>(width - 1) : 79;
   const double seconds = std::chrono::duration<double>(now - started_).count();
-  const std::string text =
-      "\r\033[K" + ProgressLine(fileNumber_, fileCount_, title_, done_, total_, seconds, lines_, columns);
+  const std::string line = ProgressLine(fileNumber_, fileCount_, title_, done_, total_, seconds, lines_, columns);
+  std::string text = "\r";
+  if (options_.EraseByEscape) {
+    text += "\033[K" + line;
+  } else {
+    // Without the escape the line is filled out to the width, over the last one.
+    text += line;
+    const std::size_t shown = Columns(line);
+    if (shown < columns) text.append(columns - shown, ' ');
+    progressColumns_ = std::max(shown, columns);
+  }
   std::fputs(text.c_str(), stderr);
   std::fflush(stderr);
   progressShown_ = true;
@@ -154,7 +164,13 @@ void ConvertHost::Render(bool force) {
 
 void ConvertHost::ClearProgress() {
   if (!progressShown_) return;
-  std::fputs("\r\033[K", stderr);
+  if (options_.EraseByEscape) {
+    std::fputs("\r\033[K", stderr);
+  } else {
+    std::string blank(progressColumns_ + 2, ' ');
+    blank.front() = blank.back() = '\r';
+    std::fputs(blank.c_str(), stderr);
+  }
   std::fflush(stderr);
   progressShown_ = false;
 }

@@ -19,6 +19,7 @@ struct Options {
   bool AskUnits = false;  // as when the AutoCAD or Shape filter is chosen
   bool Force = false;
   bool Quiet = false;
+  bool EraseByEscape = true;  // the terminal erases the rest of a line on "\033[K"
 };
 
 class ConvertHost : public Host {
@@ -67,6 +68,7 @@ class ConvertHost : public Host {
   std::size_t fileCount_ = 0;
   bool showProgress_ = false;
   bool progressShown_ = false;
+  std::size_t progressColumns_ = 0;  // of the line shown, when blanked with spaces
   bool incomplete_ = false;
   std::string title_;
   std::string lines_[3];

@@ -183,12 +183,14 @@ int Convert(const cli::Options& options, const std::vector<std::string>& inputs,
 
 int main(int argc, char** argv) {
   cli::Options options;
+  options.EraseByEscape = platform::PrepareConsole();
+  const std::vector<std::string> args = platform::Arguments(argc, argv);
   std::string output;
   std::vector<std::string> inputs;
   Pictures pictures;
   bool optionsEnded = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& arg = args[i];
     if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
       inputs.push_back(arg);
       continue;
@@ -207,10 +209,10 @@ int main(int argc, char** argv) {
       options.Quiet = true;
     } else if (arg == "--svg") {
       pictures.Wanted = true;
-      if (i + 1 < argc && EndsWith(argv[i + 1], ".svg")) pictures.Name = argv[++i];
+      if (i + 1 < args.size() && EndsWith(args[i + 1], ".svg")) pictures.Name = args[++i];
     } else if (arg == "-o" || arg == "-m" || arg == "-u") {
-      if (i + 1 >= argc) return UsageError("option " + arg + " needs a value");
-      const std::string value = argv[++i];
+      if (i + 1 >= args.size()) return UsageError("option " + arg + " needs a value");
+      const std::string& value = args[++i];
       if (arg == "-o") {
         output = value;
       } else if (arg == "-m") {

@@ -11,7 +11,7 @@ namespace tessaline {
 
 std::string TempFilePath(const ConversionContext& c) {
   if (c.TempFolder.empty()) return kTempFileName;
-  return (std::filesystem::path(c.TempFolder) / kTempFileName).string();
+  return platform::Utf8Path(platform::NativePath(c.TempFolder) / kTempFileName);
 }
 
 bool FirstLineEndIsBareLineFeed(ConversionContext& c, TextFile& f) {

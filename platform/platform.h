@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tessaline::platform {
 
@@ -34,6 +35,17 @@ std::tm LocalTime(std::time_t t);
 // The separator between day, month and year in the user's regional date
 // format: a single ASCII character, '/' when none can be had.
 char DateSeparator();
+
+// The program's arguments in UTF-8, argv[0] first: on Windows taken again
+// from the wide command line, since argv holds them in the ANSI code page.
+std::vector<std::string> Arguments(int argc, char** argv);
+
+// Readies the console for UTF-8 messages and the progress line, undoing its
+// changes at exit; call it before any output. Standard output and error may
+// then be buffered: what must show at once is flushed. True when a terminal
+// on the error stream erases the rest of a line on "\033[K"; false when a
+// progress line must be blanked by other means.
+bool PrepareConsole();
 
 enum class Stream { Input, Error };
 bool IsTerminal(Stream stream);

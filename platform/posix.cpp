@@ -55,6 +55,10 @@ char DateSeparator() {
   return separator;
 }
 
+std::vector<std::string> Arguments(int argc, char** argv) { return std::vector<std::string>(argv, argv + argc); }
+
+bool PrepareConsole() { return true; }
+
 bool IsTerminal(Stream stream) { return ::isatty(stream == Stream::Input ? STDIN_FILENO : STDERR_FILENO) != 0; }
 
 int TerminalWidth() {

@@ -2,13 +2,17 @@
 // and wide at every call into the system, so that names outside the ANSI
 // code page open.
 #include <windows.h>
+#include <fcntl.h>
 #include <io.h>
 #include <sddl.h>
+#include <shellapi.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "platform/platform.h"
@@ -145,6 +149,59 @@ char DateSeparator() {
     return *p < 0x80 ? static_cast<char>(*p) : '/';
   }
   return '/';
+}
+
+std::vector<std::string> Arguments(int argc, char** argv) {
+  int count = 0;
+  const std::unique_ptr<wchar_t*, LocalFreer> wide(::CommandLineToArgvW(::GetCommandLineW(), &count));
+  if (!wide) return std::vector<std::string>(argv, argv + argc);
+  std::vector<std::string> arguments;
+  arguments.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) arguments.push_back(Utf8(wide.get()[i]));
+  return arguments;
+}
+
+namespace {
+
+// The console outlives the program: what PrepareConsole changed is put back.
+UINT consoleOutputCp = 0;
+HANDLE errorConsole = nullptr;
+DWORD errorConsoleMode = 0;
+
+void RestoreConsole() {
+  std::fflush(nullptr);  // what is still buffered was written for UTF-8
+  if (consoleOutputCp != 0) ::SetConsoleOutputCP(consoleOutputCp);
+  if (errorConsole != nullptr) ::SetConsoleMode(errorConsole, errorConsoleMode);
+}
+
+}  // namespace
+
+bool PrepareConsole() {
+  const UINT outputCp = ::GetConsoleOutputCP();  // 0 without a console
+  if (outputCp != 0 && outputCp != CP_UTF8 && ::SetConsoleOutputCP(CP_UTF8)) consoleOutputCp = outputCp;
+  // In text mode a C library may pass console output through its locale,
+  // which reads UTF-8 bytes as Latin-1 (Wine's msvcrt does): binary mode
+  // hands the console the bytes, and a buffer keeps a character's bytes in
+  // one write. The console itself starts a new line at a bare line feed.
+  for (std::FILE* stream : {stdout, stderr}) {
+    DWORD streamMode = 0;
+    if (!::GetConsoleMode(reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(stream))), &streamMode)) continue;
+    ::_setmode(::_fileno(stream), _O_BINARY);
+    std::setvbuf(stream, nullptr, _IOFBF, 1 << 12);
+  }
+  const HANDLE error = StdHandle(Stream::Error);
+  DWORD mode = 0;
+  bool escapes = true;  // no console: whatever is there takes the progress line as it comes
+  if (::GetConsoleMode(error, &mode) && (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) == 0) {
+    // Consoles before Windows 10 refuse the mode.
+    escapes = ::SetConsoleMode(error, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+    if (escapes) {
+      errorConsole = error;
+      errorConsoleMode = mode;
+    }
+  }
+  if (consoleOutputCp != 0 || errorConsole != nullptr) std::atexit(RestoreConsole);
+  return escapes;
 }
 
 bool IsTerminal(Stream stream) {

@@ -3,10 +3,10 @@
 // these objects is introduced by a comment: its record from the companion
 // .MID file, or its number.
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <string_view>
 
+#include "engine/files.h"
 #include "engine/lineends.h"
 #include "engine/segments.h"
 #include "readers/readers.h"
@@ -104,15 +104,18 @@ void MifReader::Read() {
 }
 
 void MifReader::OpenMidFile() {
-  namespace fs = std::filesystem;
   const std::string& in = c_.InFileName;
   const std::string stem = in.substr(0, in.size() >= 4 ? in.size() - 4 : 0);
   std::string name = stem + ".mid";
-  std::error_code ec;
   // Case-sensitive file systems: MapInfo itself writes the upper-case name.
-  if (!fs::exists(name, ec) && fs::exists(stem + ".MID", ec)) name = stem + ".MID";
-  MidExists = fs::exists(name, ec);
-  if (!MidExists) return;
+  if (!Exists(name) && Exists(stem + ".MID")) name = stem + ".MID";
+  if (!Exists(name)) return;
+  // Opening a named pipe would wait for a writer that may never come.
+  if (const std::string refusal = UnreadableInput(name); !refusal.empty()) {
+    c_.Ui.ShowWarning(refusal + " (objects are numbered instead)");
+    return;
+  }
+  MidExists = true;
   OpenText(c_, MidFile, name);
   CheckInput(c_);
   // Read with the rule the input's line ends get, without a second copy.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/context.h"
+#include "engine/files.h"
 #include "engine/writer.h"
 #include "platform/platform.h"
 #include "readers/readers.h"
@@ -48,29 +49,6 @@ std::string CompletionHeading(bool latLong) {
 bool SameFile(const std::string& a, const std::string& b) {
   std::error_code ec;
   return fs::equivalent(platform::NativePath(a), platform::NativePath(b), ec) && !ec;
-}
-
-bool Exists(const std::string& path) {
-  std::error_code ec;
-  return fs::exists(platform::NativePath(path), ec);
-}
-
-// Why an input cannot be read as a file, or "" when it can: a named pipe
-// would lose its data to the first of the readers' two opens, and a device
-// may never end.
-std::string UnreadableInput(const std::string& path) {
-  std::error_code ec;
-  const fs::file_status status = fs::status(platform::NativePath(path), ec);
-  if (ec || !fs::exists(status)) return "File not found : " + path;
-  switch (status.type()) {
-    case fs::file_type::regular: return {};
-    case fs::file_type::directory: return "Not a regular file but a folder : " + path;
-    case fs::file_type::fifo: return "Not a regular file but a named pipe : " + path;
-    case fs::file_type::character:
-    case fs::file_type::block: return "Not a regular file but a device : " + path;
-    case fs::file_type::socket: return "Not a regular file but a socket : " + path;
-    default: return "Not a regular file : " + path;
-  }
 }
 
 // The run's view of its host: every call passes through, and the errors that

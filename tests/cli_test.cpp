@@ -296,5 +296,33 @@ TEST(Cli, ProgressOnATerminalStaysWithinItsWidth) {
   EXPECT_NE(run.Screen.find("Procedure completed."), std::string::npos);
 }
 
+// On a console that takes no escape sequences (Windows before 10) "\033[K"
+// showed as text: there the line is filled out with spaces and blanked so.
+TEST(Cli, ProgressWithoutEscapesIsBlankedWithSpaces) {
+  winsize size{};
+  size.ws_row = 24;
+  size.ws_col = 40;
+  int terminal = -1;
+  const pid_t child = forkpty(&terminal, nullptr, nullptr, &size);
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    cli::Options options;
+    options.EraseByEscape = false;
+    cli::ConvertHost host(options, {"a.dat"}, {"a.bdy"}, "");
+    host.SetInputNumber(0, 1);
+    host.Start("Creating a.bdy from a.dat");
+    host.ClearProgress();
+    _exit(0);
+  }
+  std::string screen;
+  char buf[512];
+  for (ssize_t n; (n = read(terminal, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR);)
+    if (n > 0) screen.append(buf, static_cast<std::size_t>(n));
+  waitpid(child, nullptr, 0);
+  close(terminal);
+  const std::string line = "[1/1] Creating a.bdy from a.dat";
+  EXPECT_EQ(screen, "\r" + line + std::string(39 - line.size(), ' ') + "\r" + std::string(39, ' ') + "\r");
+}
+
 }  // namespace
 }  // namespace tessaline

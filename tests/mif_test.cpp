@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 #ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #endif
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <thread>
 
 #include "engine/context.h"
 #include "readers/readers.h"
@@ -219,6 +225,40 @@ TEST(ReadMif, LongMidLineIsWrittenInConstantMemory) {
   for (int skipped = 0; skipped < 2; ++skipped) std::getline(out, line);
   std::getline(out, line);
   EXPECT_EQ(line, "{ second }\r");
+#endif
+}
+
+// A .MID that was a named pipe held the run up for ever on its open. A writer
+// that waits here for a reader frees a run that opens it, so the test fails
+// instead of hanging.
+TEST(ReadMif, MidThatIsANamedPipeIsNeverOpened) {
+#ifdef _WIN32
+  GTEST_SKIP() << "named pipes are made with mkfifo";
+#else
+  test::TempDir dir;
+  dir.Write("x.mif", kHeader + "Pline 2\r\n1 2\r\n3 4\r\n");
+  if (mkfifo(dir.Path("x.mid").c_str(), 0600) != 0) GTEST_SKIP() << "mkfifo fails here";
+  std::atomic<bool> done{false}, opened{false};
+  std::thread writer([&] {
+    while (!done) {
+      const int fd = open(dir.Path("x.mid").c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) {
+        opened = true;
+        close(fd);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  });
+  test::BatchResult result;
+  test::RunBatch(dir, {"x.mif"}, result);
+  done = true;
+  writer.join();
+  EXPECT_FALSE(opened);
+  EXPECT_EQ(result.Bodies[0], (Lines{"{ 1 }", "2.00000+1.00000", "4.00000+3.00000", "-1"}));
+  ASSERT_FALSE(result.Host.Messages.empty());
+  EXPECT_EQ(result.Host.Messages.front().Kind, "warning");
+  EXPECT_EQ(result.Host.Messages.front().Text,
+            "Not a regular file but a named pipe : " + dir.Path("x.mid") + " (objects are numbered instead)");
 #endif
 }
 

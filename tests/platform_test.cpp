@@ -12,6 +12,7 @@
 
 #include "engine/context.h"
 #include "platform/platform.h"
+#include "run/run.h"
 #include "support/fixture.h"
 
 namespace tessaline {
@@ -52,6 +53,21 @@ TEST(Platform, NamesOutsideTheAnsiCodePageOpen) {
   std::fclose(f);
   EXPECT_EQ(Names(dir.Root()), std::vector<std::string>{kFarName});
   EXPECT_EQ(Contents(path), "1 2\r\n");
+}
+
+// "TEMP.$$$" was made in the temporary folder's name read in the ANSI code page.
+TEST(Platform, RunWithATemporaryFolderOutsideTheAnsiCodePage) {
+  test::TempDir dir;
+  const std::string temp = Under(dir, "\xCE\xA9mega-\xE6\x97\xA5\xE6\x9C\xAC");
+  fs::create_directory(platform::NativePath(temp));
+  test::ScriptedHost host;
+  host.Files = {dir.Write("a.dat", "1 2\r\n")};
+  host.SaveName = dir.Path("a.bdy");
+  host.Temp = temp;
+  uint8_t fileType = 0;
+  EXPECT_EQ(ConvertButtonClick(host, fileType), RunOutcome::Completed);
+  EXPECT_EQ(test::Body(dir.Path("a.bdy")), (std::vector<std::string>{"2.00000+1.00000", "-1"}));
+  EXPECT_TRUE(fs::is_empty(platform::NativePath(temp)));
 }
 
 // Each failure reads as the message table has it, whatever the system calls it.

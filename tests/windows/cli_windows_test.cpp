@@ -184,16 +184,48 @@ TEST(WindowsCli, OutputsGoToTheirFoldersAcrossBackslashes) {
 }
 
 // Names reach the program as UTF-16; outside the ANSI code page they must
-// still open, and the output takes the input's name.
+// still open, the output takes the input's name, and messages and the header
+// hold the names in UTF-8.
 TEST(WindowsCli, NamesOutsideTheAnsiCodePage) {
-  const std::string name = "\xCE\xA9mega-\xE6\x97\xA5\xE6\x9C\xAC";  // Greek and Japanese
+  const std::string name = "\xCE\xA9mega-\xE5\x8C\x97\xE4\xBA\xAC";  // Greek and Chinese: Ωmega-北京
+  const auto native = [](const test::TempDir& dir, const std::string& file) {
+    return dir.Root() / platform::NativePath(file);
+  };
+  const auto lines = [](const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    Lines read;
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      read.push_back(line);
+    }
+    return read;
+  };
   test::TempDir dir;
-  std::ofstream(dir.Root() / platform::NativePath(name + ".dat"), std::ios::binary) << "1 2\r\n";
-  const Result r = RunCli(dir, {name + ".dat"});
+  std::ofstream(native(dir, name + ".dat"), std::ios::binary) << "1 2\r\n3 4\r\n";
+  Result r = RunCli(dir, {name + ".dat"});
   EXPECT_EQ(r.Exit, 0u) << r.Err;
-  const std::string output = platform::Utf8Path(dir.Root() / platform::NativePath(name + ".bdy"));
-  std::ifstream in(platform::NativePath(output), std::ios::binary);
-  EXPECT_TRUE(in.is_open()) << output;
+  EXPECT_EQ(r.Out, kReport);
+  const Lines bdy = lines(native(dir, name + ".bdy"));
+  ASSERT_EQ(bdy.size(), 8u);
+  EXPECT_EQ(bdy[2], "{ Input filename for conversion: " + platform::Utf8Path(native(dir, name + ".dat")) + " }");
+  EXPECT_EQ(Lines(bdy.begin() + 5, bdy.end()), (Lines{"2.00000+1.00000", "4.00000+3.00000", "-1"}));
+  // A MapInfo input finds its companion .MID by such a name.
+  std::ofstream(native(dir, name + ".mif"), std::ios::binary)
+      << "Version 300\r\nColumns 1\r\n  Name Char(20)\r\nData\r\nPline 2\r\n1 2\r\n3 4\r\n";
+  std::ofstream(native(dir, name + ".mid"), std::ios::binary) << "North\r\n";
+  r = RunCli(dir, {"-o", name + "-mif.bdy", name + ".mif"});
+  EXPECT_EQ(r.Exit, 0u) << r.Err;
+  const Lines mif = lines(native(dir, name + "-mif.bdy"));
+  ASSERT_EQ(mif.size(), 9u);
+  EXPECT_EQ(mif[5], "{ North }");
+  // -o with such a name, and a message that names such a file.
+  r = RunCli(dir, {"-o", name + "-out.bdy", name + ".dat"});
+  EXPECT_EQ(r.Exit, 0u) << r.Err;
+  EXPECT_TRUE(fs::exists(native(dir, name + "-out.bdy")));
+  r = RunCli(dir, {"-f", name + "-gone.dat"});
+  EXPECT_EQ(r.Exit, 1u);
+  EXPECT_NE(r.Err.find("File not found : " + platform::Utf8Path(native(dir, name + "-gone.dat"))), std::string::npos)
+      << r.Err;
 }
 
 // Ctrl-Break stops the run at once, with a closed output of whole segments and
