@@ -186,10 +186,6 @@ RunOutcome ConvertButtonClick(Host& host, uint8_t& fileType) {
   std::vector<std::pair<std::string, std::string>> written;  // output, input
   for (std::size_t index = 0; index < files.size(); ++index) {
     if (host.Cancelled()) return RunOutcome::Cancelled;
-    c.XMin = 1e30;
-    c.YMin = 1e30;
-    c.XMax = -1e30;
-    c.YMax = -1e30;
     c.InFileName = files[index];
     c.OutFileName = host.OutputFileName(index);
 
@@ -224,6 +220,12 @@ RunOutcome ConvertButtonClick(Host& host, uint8_t& fileType) {
 
     fileType = type;
     if (type == kDxf || type == kShape) c.LatLong = unitsLatLong;
+    // Reset only for a file converted: the report's corners are those of the
+    // last file written, whatever inputs were passed over after it.
+    c.XMin = 1e30;
+    c.YMin = 1e30;
+    c.XMax = -1e30;
+    c.YMax = -1e30;
     host.SetInputNumber(index, files.size());
     host.Start("Creating " + FileNamePart(c.OutFileName) + " from " + FileNamePart(c.InFileName));
     c.SegmentStart = true;

@@ -290,6 +290,19 @@ TEST(Run, WarningsAfterEachFileInTheirOrder) {
                 {"information", CompletionReport(true, 1, 2, 1, 2)}}));
 }
 
+// An input passed over after the last file written emptied the report's
+// corners, and the report said no line work was written.
+TEST(Run, ReportKeepsTheCornersOfTheLastFileWritten) {
+  Batch b;
+  std::filesystem::create_directory(b.dir.Path("out"));
+  b.host.SaveName = b.dir.Path("out/x.bdy");
+  b.host.Files = {b.dir.Write("last.dat", "1 2\r\n3 4\r\n"), b.dir.Write("notes.doc", "text"),
+                  b.dir.Path("missing.dat")};
+  EXPECT_EQ(b.Run(), RunOutcome::Completed);
+  ASSERT_FALSE(b.host.Messages.empty());
+  EXPECT_EQ(b.host.Messages.back(), (Message{"information", CompletionReport(true, 1, 2, 3, 4)}));
+}
+
 // The range is that of latitude (-90..90) and longitude (-360..360), and only
 // for a file written as latitude+longitude.
 TEST(Run, RangeOfLatitudeAndLongitude) {
