@@ -135,11 +135,11 @@ bool TextFile::OpenFor(const std::string& name, Mode mode) {
   if (!buf_) {
     cap_ = kTextBufferSize;
     // And the CR after the data that TakeLine stops at, with a word's room
-    // after it, set so that nothing read is undefined.
-    buf_.reset(new char[cap_ + kLineScanRoom]());
+    // after it.
+    buf_.reset(new char[cap_ + kLineScanRoom]);
   }
   pos_ = end_ = 0;
-  buf_[0] = '\r';
+  EndData();
   bufferStart_ = 0;
   ended_ = failed_ = false;
   SetLineFeedEnds(false);
@@ -171,11 +171,18 @@ bool TextFile::Close() {
   return ok;
 }
 
+void TextFile::EndData() {
+  // What TakeLine's word-wide scan reads past the CR is set, so that no
+  // read is of undefined bytes.
+  buf_[end_] = '\r';
+  std::memset(buf_.get() + end_ + 1, 0, kLineScanRoom - 1);
+}
+
 bool TextFile::Fill() {
   if (mode_ != Mode::Read || ended_) return false;
   bufferStart_ += end_;
   pos_ = end_ = 0;
-  buf_[0] = '\r';
+  EndData();
   if (watch_) watch_->Filled(source_ ? source_->FileBytesRead() : bufferStart_, size_);
   errno = 0;
   const std::size_t got =
@@ -190,7 +197,7 @@ bool TextFile::Fill() {
     end_ = static_cast<std::size_t>(static_cast<const char*>(sub) - buf_.get());
     ended_ = true;
   }
-  buf_[end_] = '\r';
+  EndData();
   return end_ > 0;
 }
 

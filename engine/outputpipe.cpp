@@ -13,7 +13,13 @@ std::atomic<bool>& EnabledFlag() {
   static std::atomic<bool> on{std::thread::hardware_concurrency() > 1};
   return on;
 }
+std::atomic<OutputPipe::Balance>& BalanceSetting() {
+  static std::atomic<OutputPipe::Balance> balance{OutputPipe::Balance::ByLoad};
+  return balance;
+}
 }  // namespace
+
+void OutputPipe::SetBalance(Balance balance) { BalanceSetting().store(balance, std::memory_order_relaxed); }
 
 bool OutputPipe::Enabled() { return EnabledFlag().load(std::memory_order_relaxed); }
 void OutputPipe::SetEnabled(bool on) { EnabledFlag().store(on, std::memory_order_relaxed); }
@@ -23,6 +29,7 @@ OutputPipe::OutputPipe(std::FILE* file, std::string name)
       name_(std::move(name)),
       ring_(new char[kBlockSize * kBlocks]),
       block_(ring_.get()),
+      balance_(BalanceSetting().load(std::memory_order_relaxed)),
       out_(new char[kOutSize]) {
   thread_ = std::thread([this] { Run(); });
 }
@@ -32,29 +39,16 @@ OutputPipe::~OutputPipe() {
   Finish(ignored);
 }
 
-bool OutputPipe::TextSlow(std::string_view text, Failure& failure) {
-  do {
-    if (kTextHeader >= kBlockSize - used_ && !NextBlock(failure)) return false;
-    const std::size_t n = std::min({text.size(), kBlockSize - used_ - kTextHeader, std::size_t{0xFFFF}});
-    char* p = block_ + used_;
-    p[0] = kText;
-    p[1] = static_cast<char>(n & 0xFF);
-    p[2] = static_cast<char>(n >> 8);
-    if (n != 0) std::memcpy(p + kTextHeader, text.data(), n);
-    used_ += kTextHeader + n;
-    text.remove_prefix(n);
-  } while (!text.empty());
-  return true;
-}
-
 bool OutputPipe::NextBlock(Failure& failure) {
   std::unique_lock lock(mutex_);
   sizes_[put_ % kBlocks] = used_;
   ++put_;
   changed_.notify_all();
+  formatHere_ = balance_ == Balance::EveryOtherBlock ? !formatHere_ : put_ - done_ >= kBlocks;
   changed_.wait(lock, [this] { return put_ - done_ < kBlocks; });
   block_ = ring_.get() + (put_ % kBlocks) * kBlockSize;
   used_ = 0;
+  text_ = kNoText;
   if (failed_) {
     failure = failure_;
     return false;
@@ -109,8 +103,9 @@ void OutputPipe::Format(const char* p, const char* end) {
       outUsed_ = 0;
     }
     if (*p == kText) {
-      const std::size_t n =
-          static_cast<unsigned char>(p[1]) | static_cast<std::size_t>(static_cast<unsigned char>(p[2])) << 8;
+      uint16_t length;
+      std::memcpy(&length, p + 1, sizeof length);
+      const std::size_t n = length;
       p += kTextHeader;
       const std::size_t room = kOutSize - outUsed_;
       if (n <= room) {

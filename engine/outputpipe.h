@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "engine/failure.h"
+#include "engine/numbers.h"
 
 namespace tessaline {
 
@@ -24,6 +25,11 @@ class OutputPipe {
   // has more than one core. Tests set it to compare both ways.
   static bool Enabled();
   static void SetEnabled(bool on);
+  // Which blocks the reading side formats itself: those begun while the
+  // writing side is a whole ring behind, or (to test both ways of a block)
+  // every other one.
+  enum class Balance { ByLoad, EveryOtherBlock };
+  static void SetBalance(Balance balance);
 
   // Starts the writing thread for file, which stays the caller's to close.
   // Throws std::system_error when no thread can be had.
@@ -35,22 +41,30 @@ class OutputPipe {
   // False once a write has failed (the failure is then in failure, and
   // nothing more is written); the record is dropped then.
   bool Point(double y, double x, bool latLong, Failure& failure) {
+    if (formatHere_) {
+      char* out = TextRoom(PointLineCapacity, failure);
+      if (out == nullptr) return false;
+      Grow(FormatPointLine(y, x, latLong, out));
+      return true;
+    }
     if (kPointRecord > kBlockSize - used_ && !NextBlock(failure)) return false;
     char* p = block_ + used_;
     p[0] = latLong ? kLatLongPoint : kPoint;
     std::memcpy(p + 1, &y, sizeof y);
     std::memcpy(p + 1 + sizeof y, &x, sizeof x);
     used_ += kPointRecord;
+    text_ = kNoText;
     return true;
   }
   bool Text(std::string_view text, Failure& failure) {
-    if (kTextHeader + text.size() > kBlockSize - used_) return TextSlow(text, failure);
-    char* p = block_ + used_;
-    p[0] = kText;
-    p[1] = static_cast<char>(text.size() & 0xFF);
-    p[2] = static_cast<char>(text.size() >> 8);
-    if (!text.empty()) std::memcpy(p + kTextHeader, text.data(), text.size());
-    used_ += kTextHeader + text.size();
+    do {
+      const std::size_t n = std::min(text.size(), kMaxText);
+      char* out = TextRoom(n, failure);
+      if (out == nullptr) return false;
+      if (n != 0) std::memcpy(out, text.data(), n);
+      Grow(n);
+      text.remove_prefix(n);
+    } while (!text.empty());
     return true;
   }
   // Writes everything put so far and ends the thread. False when a write
@@ -63,10 +77,35 @@ class OutputPipe {
   static constexpr std::size_t kOutSize = 1 << 18;
   static constexpr char kPoint = 'P', kLatLongPoint = 'L', kText = 'T';
   static constexpr std::size_t kPointRecord = 1 + 2 * sizeof(double);
-  static constexpr std::size_t kTextHeader = 3;  // tag, 16-bit length
+  static constexpr std::size_t kTextHeader = 1 + sizeof(uint16_t);  // tag, length
+  static constexpr std::size_t kMaxText = 1 << 14;  // a piece of a longer text
+  static constexpr std::size_t kNoText = ~std::size_t{0};
+  static_assert(kBlockSize - kTextHeader <= 0xFFFF, "a text record's length fits its field");
+  static_assert(PointLineCapacity <= kMaxText && kTextHeader + kMaxText <= kBlockSize);
 
+  uint16_t TextLength() const {
+    uint16_t n;
+    std::memcpy(&n, block_ + text_ + 1, sizeof n);
+    return n;
+  }
+  // Room for n more bytes of text, n at most kMaxText: at the end of the
+  // text record last begun when it can take them, else in a new one.
+  char* TextRoom(std::size_t n, Failure& failure) {
+    if (text_ != kNoText && n <= kBlockSize - used_) return block_ + used_;
+    if (kTextHeader + n > kBlockSize - used_ && !NextBlock(failure)) return nullptr;
+    text_ = used_;
+    block_[used_] = kText;
+    const uint16_t none = 0;
+    std::memcpy(block_ + used_ + 1, &none, sizeof none);
+    used_ += kTextHeader;
+    return block_ + used_;
+  }
+  void Grow(std::size_t n) {
+    const uint16_t length = static_cast<uint16_t>(TextLength() + n);
+    std::memcpy(block_ + text_ + 1, &length, sizeof length);
+    used_ += n;
+  }
   bool NextBlock(Failure& failure);
-  bool TextSlow(std::string_view text, Failure& failure);
   // The writing side.
   void Run();
   void Format(const char* p, const char* end);
@@ -77,6 +116,11 @@ class OutputPipe {
   std::unique_ptr<char[]> ring_;
   char* block_;           // the block being filled
   std::size_t used_ = 0;  // bytes of records in it
+  std::size_t text_ = kNoText;  // where in it the last record, when text, begins
+  // The writing side is behind: this side formats its points itself, and
+  // the writing side only copies them.
+  bool formatHere_ = false;
+  const Balance balance_;
 
   std::mutex mutex_;
   std::condition_variable changed_;

@@ -14,8 +14,15 @@ namespace {
 
 class WriterThread {
  public:
-  explicit WriterThread(bool on) : was_(OutputPipe::Enabled()) { OutputPipe::SetEnabled(on); }
-  ~WriterThread() { OutputPipe::SetEnabled(was_); }
+  explicit WriterThread(bool on, OutputPipe::Balance balance = OutputPipe::Balance::ByLoad)
+      : was_(OutputPipe::Enabled()) {
+    OutputPipe::SetEnabled(on);
+    OutputPipe::SetBalance(balance);
+  }
+  ~WriterThread() {
+    OutputPipe::SetEnabled(was_);
+    OutputPipe::SetBalance(OutputPipe::Balance::ByLoad);
+  }
 
  private:
   bool was_;
@@ -37,8 +44,8 @@ void WriteMixture(ConversionContext& c) {
   }
 }
 
-std::string Written(bool writerThread) {
-  const WriterThread mode(writerThread);
+std::string Written(bool writerThread, OutputPipe::Balance balance = OutputPipe::Balance::ByLoad) {
+  const WriterThread mode(writerThread, balance);
   test::TempDir dir;
   test::ScriptedHost host;
   ConversionContext c(host);
@@ -54,6 +61,8 @@ TEST(OutputPipe, WritesTheBytesOneThreadWrites) {
   const std::string one = Written(false);
   EXPECT_GT(one.size(), 1'500'000u);  // many blocks, and many of the writer's buffers
   EXPECT_TRUE(one == Written(true)) << "the writing thread changed the output";
+  // Blocks of points formatted on either side, and texts joining them.
+  EXPECT_TRUE(one == Written(true, OutputPipe::Balance::EveryOtherBlock)) << "blocks formatted while reading differ";
 }
 
 // A write that fails on the writing thread must end the run with the
