@@ -121,7 +121,7 @@ void ConvertHost::Start(std::string_view title) {
 }
 
 void ConvertHost::SetLine(int line, std::string_view text) {
-  if (line >= 1 && line <= 3) lines_[line - 1] = std::string(text.substr(0, 80));
+  if (line >= 1 && line <= 3) lines_[line - 1].assign(text.substr(0, 80));
   Render(false);
 }
 

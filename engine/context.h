@@ -252,6 +252,7 @@ class TextFile {
   friend void CloseFile(ConversionContext&, TextFile&);
   enum class Mode { Closed, Read, Write };
   bool Fill();
+  void EndData();
   bool Flush();
   std::string_view TakeTokenAcrossFill(char* scratch, std::size_t max);
   std::string_view TakeLineAcrossFill(char* scratch, std::size_t keep);
@@ -291,6 +292,10 @@ class BinaryFile {
   uint64_t Position() const { return bufferStart_ + pos_; }
   uint64_t Size() const { return size_; }
   void Watch(InputWatch* watch) { watch_ = watch; }
+  // The bytes in the buffer from the read position, to be read in place;
+  // Skip(n) of them after.
+  std::string_view Buffered() const { return {buf_.get() + pos_, end_ - pos_}; }
+  void Skip(std::size_t n) { pos_ += n; }
   // Moves the read position; returns false when it lies beyond the end.
   bool Seek(uint64_t position);
   // Copies n bytes or returns false, taking what was there; the failure

@@ -26,7 +26,7 @@ bool CloseCountedSegment(ConversionContext& c) {
   EndSegment(c);
   ++c.SegmentNo;
   if (c.Ui.Cancelled()) return false;
-  c.Ui.SetLine(2, "Segment " + std::to_string(c.SegmentNo));
+  ShowSegmentNumber(c, c.SegmentNo);
   return true;
 }
 

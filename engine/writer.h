@@ -1,6 +1,7 @@
 #pragma once
 // The boundary file: five header comment lines, then point lines, with "-1"
 // closing each segment. Every line ends with CR LF.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,11 @@ bool WritePoint(ConversionContext& c, double y, double x);
 void OfferPoint(ConversionContext& c, double y, double x);
 // The closing point when thinning, then "-1".
 void EndSegment(ConversionContext& c);
+// The status after a segment: line 2 "Segment N"; or line 3 "Segment N.. M
+// Co-ordinates converted", N and M then also left in Word1 and Word2. Made
+// without the heap, as a file may hold millions of segments.
+void ShowSegmentNumber(ConversionContext& c, int64_t segment);
+void ShowSegmentDone(ConversionContext& c, int64_t segment, int64_t points);
 // Header line 3's text for a file name: control characters as "?" and braces
 // as square brackets, so that the name can neither split nor close the line.
 std::string HeaderFileName(std::string_view name);

@@ -329,9 +329,7 @@ class DxfReader {
   bool BeginSegment() {
     WriteLine(c_, c_.OutBdy, "-1");
     CheckInput(c_);
-    c_.Word1 = std::to_string(segmentCount_);
-    c_.Word2 = std::to_string(segmentPoints_);
-    c_.Ui.SetLine(3, "Segment " + c_.Word1.Str() + ".. " + c_.Word2.Str() + " Co-ordinates converted");
+    ShowSegmentDone(c_, segmentCount_, segmentPoints_);
     if (c_.Ui.Cancelled()) return false;
     segmentPoints_ = 0;
     ++segmentCount_;

@@ -209,7 +209,7 @@ void ReadE00(ConversionContext& c) {
       if (!c.SegmentStart) {
         EndSegment(c);
         if (c.Ui.Cancelled()) return;
-        c.Ui.SetLine(2, "Segment " + std::to_string(c.SegmentNo));
+        ShowSegmentNumber(c, c.SegmentNo);
       }
       c.SegmentStart = true;
     } while (c.SegmentNo != -1);

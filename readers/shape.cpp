@@ -51,14 +51,20 @@ int32_t ReadLittleInt32(ConversionContext& c) {
 
 int32_t ReadBigInt32(ConversionContext& c) { return SwapInt32(ReadLittleInt32(c)); }
 
-double ReadLittleDouble(ConversionContext& c) {
-  uint64_t bits = 0;
-  ReadBytes(c, c.InShape, &bits, sizeof bits);
-  CheckInput(c);
+double LittleDouble(const char* bytes) {
+  uint64_t bits;
+  std::memcpy(&bits, bytes, sizeof bits);
   if constexpr (std::endian::native == std::endian::big) bits = __builtin_bswap64(bits);
   double value;
   std::memcpy(&value, &bits, sizeof value);
   return value;
+}
+
+double ReadLittleDouble(ConversionContext& c) {
+  char bytes[sizeof(double)] = {};
+  ReadBytes(c, c.InShape, bytes, sizeof bytes);
+  CheckInput(c);
+  return LittleDouble(bytes);
 }
 
 void ShowAborted(ConversionContext& c, const std::string& why) { c.Ui.ShowError("Conversion aborted! " + why); }
@@ -230,17 +236,28 @@ void ReadShape(ConversionContext& c) {
     partTable[numParts] = numPoints;
 
     for (int32_t part = 0; part < numParts; ++part) {
-      for (int32_t n = partTable[part + 1] - partTable[part]; n > 0; --n) {
-        const double x = ReadLittleDouble(c);
-        const double y = ReadLittleDouble(c);
-        WritePoint(c, y, x);
-        ++partPoints;
+      for (int32_t left = partTable[part + 1] - partTable[part]; left > 0;) {
+        // The points that lie whole in the read buffer are read in place;
+        // one across a refill, or cut by the end of the file, the slow way.
+        const std::string_view bytes = c.InShape.Buffered();
+        const int32_t inPlace = static_cast<int32_t>(std::min<std::size_t>(left, bytes.size() / kPointBytes));
+        if (inPlace == 0) {
+          const double x = ReadLittleDouble(c);
+          const double y = ReadLittleDouble(c);
+          WritePoint(c, y, x);
+          --left;
+          ++partPoints;
+          continue;
+        }
+        const char* p = bytes.data();
+        for (int32_t i = 0; i < inPlace; ++i, p += kPointBytes) WritePoint(c, LittleDouble(p + 8), LittleDouble(p));
+        c.InShape.Skip(static_cast<std::size_t>(inPlace) * kPointBytes);
+        left -= inPlace;
+        partPoints += inPlace;
       }
       WriteLine(c, c.OutBdy, "-1");
       CheckInput(c);
-      c.Word1 = std::to_string(partNumber);
-      c.Word2 = std::to_string(partPoints);
-      c.Ui.SetLine(3, "Segment " + c.Word1.Str() + ".. " + c.Word2.Str() + " Co-ordinates converted");
+      ShowSegmentDone(c, partNumber, partPoints);
       if (c.Ui.Cancelled()) return;
       partPoints = 0;
       ++partNumber;
