@@ -237,13 +237,13 @@ void TextFile::PutSlow(std::string_view text) {
   }
 }
 
-bool TextFile::SkipBlanks() {
+bool TextFile::SkipBlanksAcrossFill() {
   for (;;) {
+    if (!Fill()) return false;
     while (pos_ < end_) {
       if (static_cast<unsigned char>(buf_[pos_]) > 32) return true;
       ++pos_;
     }
-    if (!Fill()) return false;
   }
 }
 
@@ -486,14 +486,6 @@ void SkipLine(ConversionContext& c, TextFile& f) {
   f.TakeLineEnd();
 }
 
-bool AtEnd(ConversionContext& c, TextFile& f) {
-  if (!f.IsReading()) {
-    c.Fail(kNotOpenForInput);
-    return true;
-  }
-  return !f.SkipBlanks();
-}
-
 bool AtEof(ConversionContext& c, TextFile& f) {
   if (!f.IsReading()) {
     c.Fail(kNotOpenForInput);
@@ -502,7 +494,7 @@ bool AtEof(ConversionContext& c, TextFile& f) {
   return f.Peek() == kEndOfFile;
 }
 
-double ReadReal(ConversionContext& c, TextFile& f) {
+double ReadRealSlow(ConversionContext& c, TextFile& f) {
   if (!f.IsReading()) {
     c.Fail(kNotOpenForInput);
     return 0;

@@ -157,7 +157,13 @@ class TextFile {
     return Fill() ? static_cast<unsigned char>(buf_[pos_++]) : kEndOfFile;
   }
   // Passes over characters of code 32 or below; false at the end of the file.
-  bool SkipBlanks();
+  bool SkipBlanks() {
+    while (pos_ < end_) {
+      if (static_cast<unsigned char>(buf_[pos_]) > 32) return true;
+      ++pos_;
+    }
+    return SkipBlanksAcrossFill();
+  }
   // A plain decimal token wholly in the buffer, read in place.
   bool TakeSimpleReal(double& value) {
     const char* p = buf_.get() + pos_;
@@ -252,6 +258,7 @@ class TextFile {
   friend void CloseFile(ConversionContext&, TextFile&);
   enum class Mode { Closed, Read, Write };
   bool Fill();
+  bool SkipBlanksAcrossFill();
   void EndData();
   bool Flush();
   std::string_view TakeTokenAcrossFill(char* scratch, std::size_t max);
@@ -407,9 +414,23 @@ inline int NextChar(ConversionContext& c, TextFile& f) {
 void ReadLine(ConversionContext& c, TextFile& f);  // into c.Line
 std::string ReadWholeLine(ConversionContext& c, TextFile& f);
 void SkipLine(ConversionContext& c, TextFile& f);
-bool AtEnd(ConversionContext& c, TextFile& f);
+// Inline, as the pair readers ask before every number.
+inline bool AtEnd(ConversionContext& c, TextFile& f) {
+  if (!f.IsReading()) [[unlikely]] {
+    c.Fail(kNotOpenForInput);
+    return true;
+  }
+  return !f.SkipBlanks();
+}
 bool AtEof(ConversionContext& c, TextFile& f);
-double ReadReal(ConversionContext& c, TextFile& f);
+// The plain decimal in the buffer is read inline; anything else, and every
+// failure, by ReadRealSlow.
+double ReadRealSlow(ConversionContext& c, TextFile& f);
+inline double ReadReal(ConversionContext& c, TextFile& f) {
+  double value;
+  if (f.IsReading() && f.SkipBlanks() && f.TakeSimpleReal(value)) return value;
+  return ReadRealSlow(c, f);
+}
 int32_t ReadInt(ConversionContext& c, TextFile& f);
 
 // Binary input.
