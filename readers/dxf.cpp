@@ -89,8 +89,13 @@ bool ParseWholeNumberSlow(std::string_view text, int32_t& value) {
 }
 
 // Every other line is a group code, nearly always right-aligned in three
-// columns ("  0", " 10", "330"): those are read at a glance.
+// columns ("  0", " 10", "330"): those are read at a glance, as are the
+// one-digit flags.
 inline bool ParseWholeNumber(std::string_view text, int32_t& value) {
+  if (text.size() == 1 && static_cast<unsigned char>(text[0] - '0') < 10) {  // flags, mostly
+    value = text[0] - '0';
+    return true;
+  }
   if (text.size() == 3) {
     const unsigned d0 = static_cast<unsigned char>(text[0]) - '0';
     const unsigned d1 = static_cast<unsigned char>(text[1]) - '0';
@@ -184,8 +189,8 @@ class DxfReader {
       TakeLine(0);
       valueWaiting_ = false;
     }
-    if (in_.Peek() == kEndOfFile) return false;
     // Parsed before the next read, which may move the buffer under the view.
+    // At the end of the input the line is empty, and no number.
     const bool number = ParseWholeNumber(TakeLine(), code_);
     if (in_.Peek() == kEndOfFile) return false;  // blank lines at the end, or a code cut from its value
     if (!number) FailNumeric();
