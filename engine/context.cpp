@@ -1,5 +1,6 @@
 #include "engine/context.h"
 
+#include <bit>
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
@@ -262,9 +263,20 @@ std::string_view TextFile::TakeTokenAcrossFill(char* out, std::size_t max) {
 namespace {
 const char* FindLineEnd(const char* start, std::size_t n, bool lineFeedEnds) {
   if (!lineFeedEnds) return static_cast<const char*>(std::memchr(start, '\r', n));
-  for (std::size_t i = 0; i < n; ++i)
-    if (start[i] == '\r' || start[i] == '\n') return start + i;
-  return nullptr;
+  std::size_t i = 0;
+  for (;;) {
+    if constexpr (std::endian::native == std::endian::little) {
+      // Eight characters at a time to a word holding one of code 13 or below.
+      for (; i + 8 <= n; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, start + i, sizeof word);
+        if (((word - 0x0E0E0E0E0E0E0E0E) & ~word & 0x8080808080808080) != 0) break;
+      }
+    }
+    for (const std::size_t stop = std::min(n, i + 8); i < stop; ++i)
+      if (start[i] == '\r' || start[i] == '\n') return start + i;
+    if (i >= n) return nullptr;
+  }
 }
 }  // namespace
 
