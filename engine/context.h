@@ -215,6 +215,20 @@ class TextFile {
     if (!lineFeedEnds_ && p[1] == '\n') ++pos_;
     return {start, std::min(len, keep)};
   }
+  // The next line when it has exactly n characters and lies in the buffer
+  // with its line end: taken, and its characters returned in place.
+  // Otherwise nothing is taken, and nullptr returned. For short lines of a
+  // known width, which need no search for their end.
+  const char* TakeLineOfLength(std::size_t n) {
+    if (n + 1 >= end_ - pos_) return nullptr;
+    const char* const p = buf_.get() + pos_;
+    if (p[n] != '\r' && p[n] != lineEnd_) return nullptr;
+    for (std::size_t i = 0; i < n; ++i)
+      if (p[i] == '\r' || p[i] == lineEnd_) return nullptr;
+    pos_ += n + 1;
+    if (!lineFeedEnds_ && p[n + 1] == '\n') ++pos_;
+    return p;
+  }
   // Takes the characters up to (not including) the next CR or the end; keeps
   // the first keep of them in out and returns how many it kept.
   std::size_t TakeLineBody(char* out, std::size_t keep);

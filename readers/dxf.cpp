@@ -190,8 +190,10 @@ class DxfReader {
       valueWaiting_ = false;
     }
     // Parsed before the next read, which may move the buffer under the view.
-    // At the end of the input the line is empty, and no number.
-    const bool number = ParseWholeNumber(TakeLine(), code_);
+    // At the end of the input the line is empty, and no number. Most codes
+    // stand in three columns.
+    const char* const threeColumns = in_.TakeLineOfLength(3);
+    const bool number = ParseWholeNumber(threeColumns ? std::string_view(threeColumns, 3) : TakeLine(), code_);
     if (in_.Peek() == kEndOfFile) return false;  // blank lines at the end, or a code cut from its value
     if (!number) FailNumeric();
     valueWaiting_ = true;

@@ -186,6 +186,38 @@ TEST(TakeLine, LinesAcrossBufferRefillsReadWhole) {
   }
 }
 
+// A line is taken by its width only when it is exactly that wide: a line
+// end inside or after the width leaves everything for TakeLine.
+TEST(TakeLine, LineOfAKnownWidth) {
+  const struct {
+    const char* Bytes;
+    bool LineFeedEnds;
+    const char* Taken;  // nullptr: not taken
+    const char* Next;   // the line after
+  } cases[] = {
+      {" 10\r\nx\r\n", false, " 10", "x"},  {" 10\rx\r\n", false, " 10", "x"},
+      {" 10\nx\n", true, " 10", "x"},         {" 10\r\nx\n", true, " 10", ""},
+      {"10\r\nx\r\n", false, nullptr, "10"}, {" 100\r\nx\r\n", false, nullptr, " 100"},
+      {"1\n2\nx\n", true, nullptr, "1"},      {" 10\n", false, nullptr, " 10\n"},
+      {" 10\r\n", false, " 10", ""},
+  };
+  for (const auto& k : cases) {
+    TextInput in(k.Bytes);
+    ConversionContext& c = in.Context();
+    c.InText.SetLineFeedEnds(k.LineFeedEnds);
+    c.InText.Peek();  // the first fill
+    const char* taken = c.InText.TakeLineOfLength(3);
+    if (k.Taken == nullptr) {
+      EXPECT_EQ(taken, nullptr) << k.Bytes;
+    } else {
+      ASSERT_NE(taken, nullptr) << k.Bytes;
+      EXPECT_EQ(std::string_view(taken, 3), k.Taken);
+    }
+    char scratch[256];
+    EXPECT_EQ(c.InText.TakeLine(scratch, 255), k.Next) << k.Bytes;
+  }
+}
+
 // The message table's text, then the file the failure concerns.
 TEST(FileOperations, FailuresAndTheirMessages) {
   test::TempDir dir;
