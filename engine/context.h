@@ -229,6 +229,21 @@ class TextFile {
     if (!lineFeedEnds_ && p[n + 1] == '\n') ++pos_;
     return p;
   }
+  // The next line when it is a plain decimal alone, blanks before it
+  // allowed, shorter than limit, and lies in the buffer with its line end:
+  // taken, with its value. Otherwise nothing is taken, and false returned.
+  bool TakeSimpleRealLine(double& value, std::size_t limit) {
+    const char* const start = buf_.get() + pos_;
+    const char* const end = buf_.get() + end_;
+    const char* p = start;
+    while (*p == ' ') ++p;  // the CR after the data stops it
+    if (!ParseSimpleDecimal(p, end, value) || p + 1 >= end || (*p != '\r' && *p != lineEnd_) ||
+        static_cast<std::size_t>(p - start) >= limit)
+      return false;
+    pos_ = static_cast<std::size_t>(p + 1 - buf_.get());
+    if (!lineFeedEnds_ && p[1] == '\n') ++pos_;
+    return true;
+  }
   // Takes the characters up to (not including) the next CR or the end; keeps
   // the first keep of them in out and returns how many it kept.
   std::size_t TakeLineBody(char* out, std::size_t keep);

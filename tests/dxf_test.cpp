@@ -207,6 +207,10 @@ std::vector<DxfCase> Cases() {
       {"NumberLongerThanALineKeptEndsTheRun",
        Entities(Groups({{0, "LINE"}, {10, "1"}}) + Raw({" 20", ("1." + std::string(300, '0') + "1E5").c_str()})),
        {"-1"}, "", "Invalid numeric input"},
+      // However the line lies in the read buffer: blanks count to its length.
+      {"NumberAfterBlanksLongerThanALineKeptEndsTheRun",
+       Entities(Groups({{0, "LINE"}, {10, "1"}}) + Raw({" 20", (std::string(300, ' ') + "1.5").c_str()})),
+       {"-1"}, "", "Invalid numeric input"},
       // Values that are not numbers where no number is needed are no fault.
       {"ValuesOutsideTheDrawingAndUnusedCodesAreNotRead",
        Groups({{999, "made by hand"}, {0, "SECTION"}, {2, "HEADER"}, {9, "$EXTMIN"}, {10, "not a number"},
