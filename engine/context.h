@@ -215,16 +215,18 @@ class TextFile {
     if (!lineFeedEnds_ && p[1] == '\n') ++pos_;
     return {start, std::min(len, keep)};
   }
-  // The next line when it has exactly n characters and lies in the buffer
-  // with its line end: taken, and its characters returned in place.
+  // The next line when it has exactly n characters, none of them a control
+  // character, and lies in the buffer with its line end: taken, and its
+  // characters returned in place.
   // Otherwise nothing is taken, and nullptr returned. For short lines of a
   // known width, which need no search for their end.
   const char* TakeLineOfLength(std::size_t n) {
     if (n + 1 >= end_ - pos_) return nullptr;
     const char* const p = buf_.get() + pos_;
     if (p[n] != '\r' && p[n] != lineEnd_) return nullptr;
+    // Any control character, line end or not, is left to TakeLine.
     for (std::size_t i = 0; i < n; ++i)
-      if (p[i] == '\r' || p[i] == lineEnd_) return nullptr;
+      if (static_cast<unsigned char>(p[i]) <= '\r') return nullptr;
     pos_ += n + 1;
     if (!lineFeedEnds_ && p[n + 1] == '\n') ++pos_;
     return p;
