@@ -1,6 +1,5 @@
 #include "engine/context.h"
 
-#include <bit>
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
@@ -239,13 +238,10 @@ void TextFile::PutSlow(std::string_view text) {
 }
 
 bool TextFile::SkipBlanksAcrossFill() {
-  for (;;) {
-    if (!Fill()) return false;
-    while (pos_ < end_) {
-      if (static_cast<unsigned char>(buf_[pos_]) > 32) return true;
-      ++pos_;
-    }
+  while (Fill()) {
+    if (SkipBlanksInBuffer()) return true;
   }
+  return false;
 }
 
 std::string_view TextFile::TakeTokenAcrossFill(char* out, std::size_t max) {
@@ -260,39 +256,19 @@ std::string_view TextFile::TakeTokenAcrossFill(char* out, std::size_t max) {
   return {out, n};
 }
 
-namespace {
-const char* FindLineEnd(const char* start, std::size_t n, bool lineFeedEnds) {
-  if (!lineFeedEnds) return static_cast<const char*>(std::memchr(start, '\r', n));
-  std::size_t i = 0;
-  for (;;) {
-    if constexpr (std::endian::native == std::endian::little) {
-      // Eight characters at a time to a word holding one of code 13 or below.
-      for (; i + 8 <= n; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, start + i, sizeof word);
-        if (((word - 0x0E0E0E0E0E0E0E0E) & ~word & 0x8080808080808080) != 0) break;
-      }
-    }
-    for (const std::size_t stop = std::min(n, i + 8); i < stop; ++i)
-      if (start[i] == '\r' || start[i] == '\n') return start + i;
-    if (i >= n) return nullptr;
-  }
-}
-}  // namespace
-
 std::size_t TextFile::TakeLineBody(char* out, std::size_t keep) {
   std::size_t kept = 0;
   for (;;) {
     if (pos_ == end_ && !Fill()) return kept;
     const char* start = buf_.get() + pos_;
     const std::size_t avail = end_ - pos_;
-    const char* cr = FindLineEnd(start, avail, lineFeedEnds_);
-    const std::size_t len = cr ? static_cast<std::size_t>(cr - start) : avail;
+    const std::size_t len = static_cast<std::size_t>(ScanToLineEnd(start) - start);
+    const bool lineEnds = len < avail;  // not at the CR after the data
     const std::size_t take = std::min(len, keep - kept);
     std::memcpy(out + kept, start, take);
     kept += take;
     pos_ += len;
-    if (cr) return kept;
+    if (lineEnds) return kept;
   }
 }
 
@@ -309,11 +285,11 @@ void TextFile::TakeLineBody(std::string& out) {
     if (pos_ == end_ && !Fill()) return;
     const char* start = buf_.get() + pos_;
     const std::size_t avail = end_ - pos_;
-    const char* cr = FindLineEnd(start, avail, lineFeedEnds_);
-    const std::size_t len = cr ? static_cast<std::size_t>(cr - start) : avail;
+    const std::size_t len = static_cast<std::size_t>(ScanToLineEnd(start) - start);
+    const bool lineEnds = len < avail;  // not at the CR after the data
     out.append(start, len);
     pos_ += len;
-    if (cr) return;
+    if (lineEnds) return;
   }
 }
 

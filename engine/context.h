@@ -157,13 +157,7 @@ class TextFile {
     return Fill() ? static_cast<unsigned char>(buf_[pos_++]) : kEndOfFile;
   }
   // Passes over characters of code 32 or below; false at the end of the file.
-  bool SkipBlanks() {
-    while (pos_ < end_) {
-      if (static_cast<unsigned char>(buf_[pos_]) > 32) return true;
-      ++pos_;
-    }
-    return SkipBlanksAcrossFill();
-  }
+  bool SkipBlanks() { return SkipBlanksInBuffer() || SkipBlanksAcrossFill(); }
   // A plain decimal token wholly in the buffer, read in place.
   bool TakeSimpleReal(double& value) {
     const char* p = buf_.get() + pos_;
@@ -190,36 +184,12 @@ class TextFile {
   // Unless the line was cut, the character after the view is a line end.
   std::string_view TakeLine(char* scratch, std::size_t keep) {
     const char* const start = buf_.get() + pos_;
-    const char* p = start;
-    // Eight characters at a time to the first of code 13 or below. The
-    // buffer's data is followed by a CR and room for a whole word after it,
-    // so there is no bounds test.
-    if constexpr (std::endian::native == std::endian::little) {
-      for (;;) {
-        uint64_t word;
-        std::memcpy(&word, p, sizeof word);
-        if (const uint64_t low = (word - 0x0E0E0E0E0E0E0E0E) & ~word & 0x8080808080808080) {
-          p += std::countr_zero(low) / 8;  // the first one is exact
-          if (*p == '\r' || *p == lineEnd_) break;
-          ++p;
-        } else {
-          p += sizeof word;
-        }
-      }
-    } else {
-      while (static_cast<unsigned char>(*p) > '\r' || (*p != '\r' && *p != lineEnd_)) ++p;
-    }
+    const char* const p = ScanToLineEnd(start);
     const std::size_t len = static_cast<std::size_t>(p - start);
     if (len + 1 >= end_ - pos_) return TakeLineAcrossFill(scratch, keep);
-    pos_ += len + 1;
-    if (!lineFeedEnds_ && p[1] == '\n') ++pos_;
+    TakeLineEndAt(p);
     return {start, std::min(len, keep)};
   }
-  // The next line when it has exactly n characters, none of them a control
-  // character, and lies in the buffer with its line end: taken, and its
-  // characters returned in place.
-  // Otherwise nothing is taken, and nullptr returned. For short lines of a
-  // known width, which need no search for their end.
   const char* TakeLineOfLength(std::size_t n) {
     if (n + 1 >= end_ - pos_) return nullptr;
     const char* const p = buf_.get() + pos_;
@@ -227,8 +197,7 @@ class TextFile {
     // Any control character, line end or not, is left to TakeLine.
     for (std::size_t i = 0; i < n; ++i)
       if (static_cast<unsigned char>(p[i]) <= '\r') return nullptr;
-    pos_ += n + 1;
-    if (!lineFeedEnds_ && p[n + 1] == '\n') ++pos_;
+    TakeLineEndAt(p + n);
     return p;
   }
   // The next line when it is a plain decimal alone, blanks before it
@@ -242,8 +211,7 @@ class TextFile {
     if (!ParseSimpleDecimal(p, end, value) || p + 1 >= end || (*p != '\r' && *p != lineEnd_) ||
         static_cast<std::size_t>(p - start) >= limit)
       return false;
-    pos_ = static_cast<std::size_t>(p + 1 - buf_.get());
-    if (!lineFeedEnds_ && p[1] == '\n') ++pos_;
+    TakeLineEndAt(p);
     return true;
   }
   // Takes the characters up to (not including) the next CR or the end; keeps
@@ -289,7 +257,43 @@ class TextFile {
   friend void CloseFile(ConversionContext&, TextFile&);
   enum class Mode { Closed, Read, Write };
   bool Fill();
+  // Passes over blanks in the buffer; true at a character above 32.
+  bool SkipBlanksInBuffer() {
+    while (pos_ < end_) {
+      if (static_cast<unsigned char>(buf_[pos_]) > 32) return true;
+      ++pos_;
+    }
+    return false;
+  }
   bool SkipBlanksAcrossFill();
+  // The first line end from p on, eight characters at a time to the first
+  // of code 13 or below. The buffer's data is followed by a CR and room for
+  // a whole word after it, so there is no bounds test: the CR itself is
+  // found when the data holds no line end.
+  const char* ScanToLineEnd(const char* p) const {
+    if constexpr (std::endian::native == std::endian::little) {
+      for (;;) {
+        uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        if (const uint64_t low = (word - 0x0E0E0E0E0E0E0E0E) & ~word & 0x8080808080808080) {
+          p += std::countr_zero(low) / 8;  // the first one is exact
+          if (*p == '\r' || *p == lineEnd_) return p;
+          ++p;
+        } else {
+          p += sizeof word;
+        }
+      }
+    } else {
+      while (static_cast<unsigned char>(*p) > '\r' || (*p != '\r' && *p != lineEnd_)) ++p;
+      return p;
+    }
+  }
+  // Takes the line end at p, in the buffer with the character after it: a CR
+  // LF counts as one unless every CR and LF ends a line of its own.
+  void TakeLineEndAt(const char* p) {
+    pos_ = static_cast<std::size_t>(p + 1 - buf_.get());
+    if (!lineFeedEnds_ && p[1] == '\n') ++pos_;
+  }
   void EndData();
   bool Flush();
   std::string_view TakeTokenAcrossFill(char* scratch, std::size_t max);
