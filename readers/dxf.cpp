@@ -204,6 +204,7 @@ class DxfReader {
   std::string_view Value() { return Trimmed(TakeValueLine()); }
 
   double Real() {
+    // The common plain decimal alone on its line is read in place.
     double value;
     if (in_.TakeSimpleRealLine(value, kLineKept)) {
       valueWaiting_ = false;
@@ -211,12 +212,6 @@ class DxfReader {
     }
     const std::string_view text = TakeValueLine();
     if (text.size() == kLineKept) FailNumeric();  // a number cut short would be another number
-    // The common plain decimal is read in place, up to the line end after it.
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    while (p < end && static_cast<unsigned char>(*p) <= 32) ++p;
-    if (ParseSimpleDecimal(p, end + 1, value) && Trimmed({p, static_cast<std::size_t>(end - p)}).empty())
-      return value;
     const RealResult r = ParseReal(Trimmed(text));
     if (r.Code != 0) FailNumeric();
     return r.Value;
