@@ -52,11 +52,62 @@ namespace {
 
 constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr uint64_t kIntPow10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+
+// The form export files write every real in, "-1.4462501E+01" or
+// " 1.23456789012345E+02": a blank or sign, a digit, a point, up to 14 more
+// digits and a two-digit exponent. Read by position, without the general
+// loop; false for any other text, and where one IEEE operation would not be
+// exact.
+bool ParseExportedForm(std::string_view text, double& value) {
+  const std::size_t n = text.size();
+  if (n < 8 || n > 21) return false;
+  const char* const p = text.data();
+  const char* const e = p + n - 4;
+  if ((p[0] != ' ' && p[0] != '-' && p[0] != '+') || !IsDigit(p[1]) || p[2] != '.' || (e[0] != 'E' && e[0] != 'e') ||
+      (e[1] != '+' && e[1] != '-') || !IsDigit(e[2]) || !IsDigit(e[3]))
+    return false;
+  const std::size_t fraction = static_cast<std::size_t>(e - (p + 3));
+  uint64_t digits = 0;
+  if (std::endian::native == std::endian::little && fraction >= 7) {
+    // The lead digit in place of the point makes a word of eight digits;
+    // any further ones end the word that ends at the exponent, the digits
+    // before them read as zeros.
+    uint64_t head;
+    std::memcpy(&head, p + 2, sizeof head);
+    head = (head & ~uint64_t{0xFF}) | static_cast<unsigned char>(p[1]);
+    if (!IsEightDigits(head)) return false;
+    digits = EightDigitsValue(head);
+    if (const std::size_t rest = fraction - 7) {
+      uint64_t tail;
+      std::memcpy(&tail, e - 8, sizeof tail);
+      tail = (tail & (~uint64_t{0} << (8 * (8 - rest)))) | (0x3030303030303030 >> (8 * rest));
+      if (!IsEightDigits(tail)) return false;
+      digits = digits * kIntPow10[rest] + EightDigitsValue(tail);
+    }
+  } else {
+    digits = static_cast<uint64_t>(p[1] - '0');
+    for (const char* q = p + 3; q < e; ++q) {
+      const unsigned d = static_cast<unsigned char>(*q - '0');
+      if (d > 9) return false;
+      digits = digits * 10 + d;
+    }
+  }
+  // At most 15 digits, so below 2^53: exact as a double.
+  const int exponent = (e[2] - '0') * 10 + (e[3] - '0');
+  const int power = (e[1] == '-' ? -exponent : exponent) - static_cast<int>(fraction);
+  if (power < -22 || power > 22) return false;
+  const double d = static_cast<double>(digits);
+  const double v = power < 0 ? d / kExactPow10[-power] : d * kExactPow10[power];
+  value = p[0] == '-' ? -v : v;
+  return true;
+}
 
 }  // namespace
 
 RealResult ParseReal(std::string_view text) {
   RealResult r;
+  if (ParseExportedForm(text, r.Value)) return r;
   std::size_t i = 0;
   const std::size_t n = text.size();
   while (i < n && text[i] == ' ') ++i;

@@ -30,6 +30,18 @@ std::string_view PrjValue(std::string_view line, std::size_t first, std::size_t 
   return LTrim(RTrim(Columns(line, first, last - first + 1)));
 }
 
+// Lines as ReadLine keeps them, but read in place: most of a file is
+// co-ordinate lines that are looked at once.
+using LineScratch = char[ShortText::Capacity + 1];
+
+std::string_view NextLine(ConversionContext& c, LineScratch& scratch) {
+  if (!c.InText.IsReading()) {
+    c.Fail(kNotOpenForInput);
+    return {};
+  }
+  return c.InText.TakeLine(scratch, ShortText::Capacity);
+}
+
 // A field that is not a number gives 0, like a blank one.
 double FieldValue(ConversionContext& c, std::string_view field) {
   const RealResult r = ParseReal(field);
@@ -37,9 +49,9 @@ double FieldValue(ConversionContext& c, std::string_view field) {
   return r.Code == 0 ? r.Value : 0;
 }
 
-void OfferPair(ConversionContext& c) {
-  c.X = FieldValue(c, c.Word1);
-  c.Y = FieldValue(c, c.Word2);
+void OfferPair(ConversionContext& c, std::string_view x, std::string_view y) {
+  c.X = FieldValue(c, x);
+  c.Y = FieldValue(c, y);
   c.LastY = c.Y;
   c.LastX = c.X;
   OfferPoint(c, c.Y, c.X);
@@ -54,15 +66,16 @@ struct FirstPass {
 
 FirstPass ExamineFile(ConversionContext& c) {
   FirstPass pass;
+  LineScratch scratch;
   while (!AtEnd(c, c.InText)) {
     CheckInput(c);
-    ReadLine(c, c.InText);
+    const std::string_view line = NextLine(c, scratch);
     CheckInput(c);
-    if (Begins(c.Line, "ARC ")) {
+    if (Begins(line, "ARC ")) {
       pass.ArcFound = true;
-      pass.DoublePrecision = c.Line.size() >= 6 && c.Line[5] == '3';
+      pass.DoublePrecision = line.size() >= 6 && line[5] == '3';
     }
-    if (Begins(c.Line, "PRJ ")) {
+    if (Begins(line, "PRJ ")) {
       // An unclosed block ends with the input; what it held so far counts.
       bool ended = false;
       do {
@@ -125,12 +138,13 @@ bool HeaderFieldsByColumns(std::string_view line, HeaderFields& fields) {
 // the one before it, leaving a token that is no number or too few tokens: a
 // line of the seven fields' width is then read by its columns.
 void ReadRecordHeader(ConversionContext& c, HeaderFields& fields) {
-  ReadLine(c, c.InText);
+  LineScratch scratch;
+  const std::string_view line = NextLine(c, scratch);
   CheckInput(c);
   int count = 0;
-  const bool numbers = HeaderFieldsByTokens(c.Line, fields, count);
+  const bool numbers = HeaderFieldsByTokens(line, fields, count);
   if (numbers && count == kHeaderFields) return;
-  if (HeaderFieldsByColumns(c.Line, fields)) return;
+  if (HeaderFieldsByColumns(line, fields)) return;
   if (!numbers) {
     c.Fail(kInvalidNumeric);
     return;
@@ -145,22 +159,19 @@ void ReadArcPoints(ConversionContext& c, bool doublePrecision) {
   const int64_t lineCount = doublePrecision ? pairs : (pairs + 1) / 2;
   const std::size_t fieldWidth = doublePrecision ? 21 : 14;
   int64_t pairsLeft = pairs;
+  LineScratch scratch;
   for (int64_t i = 0; i < lineCount; ++i) {
     // A record cut short by the end of the input writes only what it holds.
     const bool ended = AtEof(c, c.InText);
     CheckInput(c);
     if (ended) return;
-    ReadLine(c, c.InText);
+    const std::string_view line = NextLine(c, scratch);
     CheckInput(c);
-    c.Word1 = Columns(c.Line, 1, fieldWidth);
-    c.Word2 = Columns(c.Line, fieldWidth + 1, fieldWidth);
-    OfferPair(c);
+    OfferPair(c, Columns(line, 1, fieldWidth), Columns(line, fieldWidth + 1, fieldWidth));
     --pairsLeft;
     // Blank padding on the last line of an odd count is not a further pair.
-    if (!doublePrecision && c.Line.size() >= 29 && pairsLeft > 0) {
-      c.Word1 = Columns(c.Line, 29, 14);
-      c.Word2 = Columns(c.Line, 43, 14);
-      OfferPair(c);
+    if (!doublePrecision && line.size() >= 29 && pairsLeft > 0) {
+      OfferPair(c, Columns(line, 29, 14), Columns(line, 43, 14));
       --pairsLeft;
     }
   }
@@ -184,10 +195,11 @@ void ReadE00(ConversionContext& c) {
     CheckInput(c);
     bool arcFound = false;
     bool ended = false;
+    LineScratch scratch;
     do {
-      ReadLine(c, c.InText);
+      const std::string_view line = NextLine(c, scratch);
       CheckInput(c);
-      arcFound = Begins(c.Line, "ARC ");
+      arcFound = Begins(line, "ARC ");
       ended = AtEnd(c, c.InText);
       CheckInput(c);
     } while (!arcFound && !ended);

@@ -69,6 +69,38 @@ TEST(ParseReal, AgreesWithStrtodOnGeneratedTexts) {
   }
 }
 
+TEST(ParseReal, ExportedFieldsAgreeWithStrtod) {
+  // Fields as export files write them, every length of fraction, with a
+  // stray character after the lead digit now and then that must make the
+  // whole field no number.
+  std::mt19937_64 random(11);
+  const char leads[] = {' ', '-', '+'};
+  for (int n = 0; n < 200000; ++n) {
+    std::string t(1, leads[random() % 3]);
+    t += static_cast<char>('0' + random() % 10);
+    t += '.';
+    const int fraction = static_cast<int>(random() % 17);
+    for (int k = 0; k < fraction; ++k) t += static_cast<char>('0' + random() % 10);
+    t += random() % 2 ? 'E' : 'e';
+    t += random() % 2 ? '+' : '-';
+    const int exponent = static_cast<int>(random() % 40);
+    t += static_cast<char>('0' + exponent / 10);
+    t += static_cast<char>('0' + exponent % 10);
+    const bool stray = random() % 8 == 0;
+    if (stray) t[2 + random() % (t.size() - 2)] = "x. E"[random() % 4];
+    char* end = nullptr;
+    const double expected = std::strtod(t.c_str(), &end);
+    const RealResult r = ParseReal(t);
+    if (*end == '\0') {
+      ASSERT_EQ(r.Code, 0) << t;
+      ASSERT_EQ(r.Value, expected) << t;
+      ASSERT_EQ(std::signbit(r.Value), std::signbit(expected)) << t;
+    } else {
+      ASSERT_NE(r.Code, 0) << t;
+    }
+  }
+}
+
 TEST(ParseReal, ExponentBeyondRangeGivesTheLimit) {
   EXPECT_TRUE(std::isinf(ParseReal("1e999").Value));
   EXPECT_EQ(ParseReal("1e-999").Value, 0);
