@@ -32,6 +32,18 @@ inline uint64_t EightDigitsValue(uint64_t chunk) {
   return (chunk & 0x0000FFFF0000FFFF) * 42949672960001 >> 32;
 }
 
+// The bytes of a little-endian word that are not ASCII digits, each as its
+// high bit. Exact for every byte: no carry crosses from one to the next.
+inline uint64_t NonDigitBytes(uint64_t chunk) {
+  const uint64_t x = chunk ^ 0x3030303030303030;
+  return (((x & 0x7F7F7F7F7F7F7F7F) + 0x7676767676767676) | x) & 0x8080808080808080;
+}
+// The value of the first n (1 to 8) bytes of a little-endian word, digits all.
+inline uint64_t LeadingDigitsValue(uint64_t chunk, unsigned n) {
+  if (n < 8) chunk = (chunk << (8 * (8 - n))) | (0x3030303030303030 >> (8 * n));
+  return EightDigitsValue(chunk);
+}
+
 // The common token form, read in place: an optional sign, digits, an
 // optional point and digits, ended by a character of code 32 or below before
 // end. Succeeds only where the value is exact by one IEEE operation, which
@@ -41,9 +53,48 @@ inline uint64_t EightDigitsValue(uint64_t chunk) {
 inline bool ParseSimpleDecimal(const char*& p, const char* end, double& value) {
   static constexpr double kPow10[] = {1e0, 1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+  static constexpr uint64_t kIntPow10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
   const char* q = p;
   bool negative = false;
   if (q < end && (*q == '-' || *q == '+')) negative = *q++ == '-';
+  // A word at a time where three words of text are at hand: one to eight
+  // whole digits, and up to fifteen after the point.
+  if (std::endian::native == std::endian::little && end - q >= 24) {
+    uint64_t chunk;
+    std::memcpy(&chunk, q, sizeof chunk);
+    const uint64_t wholeEnd = NonDigitBytes(chunk);
+    const unsigned whole = static_cast<unsigned>(std::countr_zero(wholeEnd)) / 8;  // 8 when none
+    if (whole - 1 < 8) {
+      uint64_t digits = LeadingDigitsValue(chunk, whole);
+      const char* t = q + whole;
+      unsigned fraction = 0;
+      bool plain = true;
+      if (*t == '.') {
+        std::memcpy(&chunk, ++t, sizeof chunk);
+        uint64_t fractionEnd = NonDigitBytes(chunk);
+        if (fractionEnd == 0) {
+          digits = digits * 100000000 + EightDigitsValue(chunk);
+          t += 8;
+          fraction = 8;
+          std::memcpy(&chunk, t, sizeof chunk);
+          fractionEnd = NonDigitBytes(chunk);
+        }
+        const unsigned more = static_cast<unsigned>(std::countr_zero(fractionEnd)) / 8;
+        plain = more < 8;
+        if (plain && more != 0) {
+          digits = digits * kIntPow10[more] + LeadingDigitsValue(chunk, more);
+          t += more;
+          fraction += more;
+        }
+      }
+      if (plain && static_cast<unsigned char>(*t) <= 32 && whole + fraction <= 19 && digits <= (uint64_t{1} << 53)) {
+        const double d = static_cast<double>(digits) / kPow10[fraction];
+        value = negative ? -d : d;
+        p = t;
+        return true;
+      }
+    }
+  }
   const char* digitsStart = q;
   uint64_t digits = 0;
   while (q < end && static_cast<unsigned char>(*q - '0') < 10) digits = digits * 10 + static_cast<unsigned>(*q++ - '0');

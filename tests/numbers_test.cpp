@@ -160,15 +160,21 @@ TEST(ParseSimpleDecimal, TakesThePlainFormAndLeavesTheRestToParseReal) {
       {"9007199254740993 ", false, 0, 0},             // more than 2^53: not exact
       {"12345678901234567890 ", false, 0, 0},         // 20 digits
       {"0000000000000000001.5 ", false, 0, 0},        // leading zeros count
+      {"1\xB2.5 ", false, 0, 0},                      // bytes above 127 are no digits
+      {"12.5\xB5 ", false, 0, 0},
   };
+  // Each text alone, and with more text after it, as in a full buffer: a
+  // token is then read a word at a time.
   for (const auto& c : cases) {
-    const SimpleResult r = ScanSimple(c.Text);
-    EXPECT_EQ(r.Taken, c.Taken) << '"' << c.Text << '"';
-    if (r.Taken && c.Taken) {
-      EXPECT_EQ(r.Value, c.Value) << '"' << c.Text << '"';
-      EXPECT_EQ(r.Length, c.Length) << '"' << c.Text << '"';
-    } else {
-      EXPECT_EQ(r.Length, 0u) << "moved on a failure: \"" << c.Text << '"';
+    for (const std::string& text : {std::string(c.Text), std::string(c.Text) + std::string(24, 'x')}) {
+      const SimpleResult r = ScanSimple(text);
+      EXPECT_EQ(r.Taken, c.Taken) << '"' << text << '"';
+      if (r.Taken && c.Taken) {
+        EXPECT_EQ(r.Value, c.Value) << '"' << text << '"';
+        EXPECT_EQ(r.Length, c.Length) << '"' << text << '"';
+      } else {
+        EXPECT_EQ(r.Length, 0u) << "moved on a failure: \"" << text << '"';
+      }
     }
   }
 }
@@ -181,14 +187,17 @@ TEST(ParseSimpleDecimal, AgreesWithParseRealWhereverItTakesAToken) {
     if (n % 2 == 0) {
       // Co-ordinates as files hold them, up to 15 digits: always taken.
       if (random() % 2) text += '-';
-      for (int k = static_cast<int>(random() % 4); k >= 0; --k) text += static_cast<char>('0' + random() % 10);
+      for (int k = static_cast<int>(random() % 7); k >= 0; --k) text += static_cast<char>('0' + random() % 10);
       text += '.';
-      for (int k = static_cast<int>(random() % 12); k > 0; --k) text += static_cast<char>('0' + random() % 10);
+      for (int k = static_cast<int>(random() % (16 - text.size())); k > 0; --k)
+        text += static_cast<char>('0' + random() % 10);
       text += " \t\r\n"[random() % 4];
       text += "12";
     } else {
       for (int k = static_cast<int>(random() % 30); k >= 0; --k) text += alphabet[random() % alphabet.size()];
     }
+    // Half of them with room for reading a word at a time.
+    if (random() % 2) text += "                        ";
     const SimpleResult r = ScanSimple(text);
     if (n % 2 == 0) {
       ASSERT_TRUE(r.Taken) << text;
