@@ -194,9 +194,17 @@ class TextFile {
     if (n + 1 >= end_ - pos_) return nullptr;
     const char* const p = buf_.get() + pos_;
     if (p[n] != '\r' && p[n] != lineEnd_) return nullptr;
-    // Any control character, line end or not, is left to TakeLine.
-    for (std::size_t i = 0; i < n; ++i)
-      if (static_cast<unsigned char>(p[i]) <= '\r') return nullptr;
+    // Any control character, line end or not, is left to TakeLine. A short
+    // line is tested in one word; the room after the data allows the read.
+    if (std::endian::native == std::endian::little && n < 8) {
+      uint64_t word;
+      std::memcpy(&word, p, sizeof word);
+      // A borrow can only mark a byte above one truly marked.
+      if ((word - 0x0E0E0E0E0E0E0E0E) & ~word & 0x8080808080808080 & ((uint64_t{1} << (8 * n)) - 1)) return nullptr;
+    } else {
+      for (std::size_t i = 0; i < n; ++i)
+        if (static_cast<unsigned char>(p[i]) <= '\r') return nullptr;
+    }
     TakeLineEndAt(p + n);
     return p;
   }

@@ -57,9 +57,10 @@ inline bool ParseSimpleDecimal(const char*& p, const char* end, double& value) {
   const char* q = p;
   bool negative = false;
   if (q < end && (*q == '-' || *q == '+')) negative = *q++ == '-';
-  // A word at a time where three words of text are at hand: one to eight
-  // whole digits, and up to fifteen after the point.
-  if (std::endian::native == std::endian::little && end - q >= 24) {
+  // A word at a time: one to eight whole digits, and up to fifteen after
+  // the point. The longest such token and the character after it take 25
+  // characters, the most this reads.
+  if (std::endian::native == std::endian::little && end - q >= 25) {
     uint64_t chunk;
     std::memcpy(&chunk, q, sizeof chunk);
     const uint64_t wholeEnd = NonDigitBytes(chunk);

@@ -199,7 +199,8 @@ TEST(TakeLine, LineOfAKnownWidth) {
       {" 10\nx\n", true, " 10", "x"},         {" 10\r\nx\n", true, " 10", ""},
       {"10\r\nx\r\n", false, nullptr, "10"}, {" 100\r\nx\r\n", false, nullptr, " 100"},
       {"1\n2\nx\n", true, nullptr, "1"},      {" 10\n", false, nullptr, " 10\n"},
-      {" 10\r\n", false, " 10", ""},
+      {" 10\r\n", false, " 10", ""},        {"\t10\r\nx\r\n", false, nullptr, "\t10"},
+      {"1\x01" "0\r\nx\r\n", false, nullptr, "1\x01" "0"}, {"\xB0" "10\r\nx\r\n", false, "\xB0" "10", "x"},
   };
   for (const auto& k : cases) {
     TextInput in(k.Bytes);

@@ -150,6 +150,8 @@ TEST(ParseSimpleDecimal, TakesThePlainFormAndLeavesTheRestToParseReal) {
       {"9007199254740992 ", true, 9007199254740992.0, 16},
       {".0000000000000000001 ", true, 1e-19, 20},     // 19 digits
       {"12345678.90123456 ", true, 12345678.90123456, 17},
+      {"-12345678.12345678 ", true, -12345678.12345678, 18},
+      {"1234567.123456789012345 ", false, 0, 0},       // 22 digits
       {"1.5\x1A", true, 1.5, 3},                      // any code up to 32 ends the token
       {"12", false, 0, 0},                            // may go on past the buffer
       {"- ", false, 0, 0},
@@ -163,10 +165,12 @@ TEST(ParseSimpleDecimal, TakesThePlainFormAndLeavesTheRestToParseReal) {
       {"1\xB2.5 ", false, 0, 0},                      // bytes above 127 are no digits
       {"12.5\xB5 ", false, 0, 0},
   };
-  // Each text alone, and with more text after it, as in a full buffer: a
-  // token is then read a word at a time.
+  // Each text alone, and with more and more text after it, as in a full
+  // buffer: from some length on a token is read a word at a time, and no
+  // read may go past the text (the sanitizers see it).
   for (const auto& c : cases) {
-    for (const std::string& text : {std::string(c.Text), std::string(c.Text) + std::string(24, 'x')}) {
+    for (std::size_t more = 0; more <= 26; ++more) {
+      const std::string text = std::string(c.Text) + std::string(more, 'x');
       const SimpleResult r = ScanSimple(text);
       EXPECT_EQ(r.Taken, c.Taken) << '"' << text << '"';
       if (r.Taken && c.Taken) {
