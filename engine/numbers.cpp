@@ -46,14 +46,6 @@ double SlowParse(std::string_view number, std::size_t mantissaLength) {
   return value;
 }
 
-}  // namespace
-
-namespace {
-
-constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-constexpr uint64_t kIntPow10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
-
 // The form export files write every real in, "-1.4462501E+01" or
 // " 1.23456789012345E+02": a blank or sign, a digit, a point, up to 14 more
 // digits and a two-digit exponent. Read by position, without the general
@@ -255,22 +247,6 @@ IntResult ParseInt(std::string_view text) {
 
 namespace {
 
-constexpr uint64_t kPow10[] = {1ULL,
-                               10ULL,
-                               100ULL,
-                               1000ULL,
-                               10000ULL,
-                               100000ULL,
-                               1000000ULL,
-                               10000000ULL,
-                               100000000ULL,
-                               1000000000ULL,
-                               10000000000ULL,
-                               100000000000ULL,
-                               1000000000000ULL,
-                               10000000000000ULL,
-                               100000000000000ULL,
-                               1000000000000000ULL};
 constexpr int kMaxExactDecimals = 15;
 
 constexpr char kDigitPairs[] =
@@ -368,7 +344,7 @@ BinaryParts Decompose(double magnitude) {
 unsigned __int128 RoundedUnits(BinaryParts parts, int decimals) {
   const int shift = -parts.Exponent;
   if (shift >= 120) return 0;  // below 2^-67: nothing shows in 15 decimals
-  const unsigned __int128 scaled = static_cast<unsigned __int128>(parts.Mantissa) * kPow10[decimals];
+  const unsigned __int128 scaled = static_cast<unsigned __int128>(parts.Mantissa) * kIntPow10[decimals];
   const unsigned __int128 units = scaled >> shift;
   const unsigned __int128 remainder = scaled - (units << shift);
   const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
@@ -422,7 +398,7 @@ std::size_t FormatMagnitude(double magnitude, int decimals, char* out) {
     return k;
   }
   const unsigned __int128 units = RoundedUnits(parts, decimals);
-  const uint64_t divisor = kPow10[decimals];
+  const uint64_t divisor = kIntPow10[decimals];
   uint64_t fraction;
   std::size_t k;
   if (decimals == 5 && (units >> 64) == 0) return WriteFiveDecimals(static_cast<uint64_t>(units), out);

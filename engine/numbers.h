@@ -21,6 +21,30 @@ struct IntResult {
 // Blanks (code 32) may lead; nothing may follow. Correctly rounded to double.
 RealResult ParseReal(std::string_view text);
 
+// The powers of ten a double holds exactly, and those below 2^64.
+inline constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+inline constexpr uint64_t kIntPow10[] = {1ULL,
+                                         10ULL,
+                                         100ULL,
+                                         1000ULL,
+                                         10000ULL,
+                                         100000ULL,
+                                         1000000ULL,
+                                         10000000ULL,
+                                         100000000ULL,
+                                         1000000000ULL,
+                                         10000000000ULL,
+                                         100000000000ULL,
+                                         1000000000000ULL,
+                                         10000000000000ULL,
+                                         100000000000000ULL,
+                                         1000000000000000ULL,
+                                         10000000000000000ULL,
+                                         100000000000000000ULL,
+                                         1000000000000000000ULL,
+                                         10000000000000000000ULL};
+
 // Eight ASCII digits in a little-endian word, tested and valued without a loop.
 inline bool IsEightDigits(uint64_t chunk) {
   return ((chunk & 0xF0F0F0F0F0F0F0F0) | (((chunk + 0x0606060606060606) & 0xF0F0F0F0F0F0F0F0) >> 4)) ==
@@ -51,9 +75,6 @@ inline uint64_t LeadingDigitsValue(uint64_t chunk, unsigned n) {
 // Anything else (exponents, long mantissas, a token running to end) is left
 // to ParseReal.
 inline bool ParseSimpleDecimal(const char*& p, const char* end, double& value) {
-  static constexpr double kPow10[] = {1e0, 1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
-  static constexpr uint64_t kIntPow10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
   const char* q = p;
   bool negative = false;
   if (q < end && (*q == '-' || *q == '+')) negative = *q++ == '-';
@@ -89,7 +110,7 @@ inline bool ParseSimpleDecimal(const char*& p, const char* end, double& value) {
         }
       }
       if (plain && static_cast<unsigned char>(*t) <= 32 && whole + fraction <= 19 && digits <= (uint64_t{1} << 53)) {
-        const double d = static_cast<double>(digits) / kPow10[fraction];
+        const double d = static_cast<double>(digits) / kExactPow10[fraction];
         value = negative ? -d : d;
         p = t;
         return true;
@@ -120,7 +141,7 @@ inline bool ParseSimpleDecimal(const char*& p, const char* end, double& value) {
   if (static_cast<unsigned>(count - 1) >= 19 || q == end || static_cast<unsigned char>(*q) > 32 ||
       digits > (uint64_t{1} << 53))
     return false;
-  const double d = static_cast<double>(digits) / kPow10[fraction];
+  const double d = static_cast<double>(digits) / kExactPow10[fraction];
   value = negative ? -d : d;
   p = q;
   return true;
