@@ -199,8 +199,7 @@ class TextFile {
     if (std::endian::native == std::endian::little && n < 8) {
       uint64_t word;
       std::memcpy(&word, p, sizeof word);
-      // A borrow can only mark a byte above one truly marked.
-      if ((word - 0x0E0E0E0E0E0E0E0E) & ~word & 0x8080808080808080 & ((uint64_t{1} << (8 * n)) - 1)) return nullptr;
+      if (ControlBytes(word) & ((uint64_t{1} << (8 * n)) - 1)) return nullptr;
     } else {
       for (std::size_t i = 0; i < n; ++i)
         if (static_cast<unsigned char>(p[i]) <= '\r') return nullptr;
@@ -274,6 +273,9 @@ class TextFile {
     return false;
   }
   bool SkipBlanksAcrossFill();
+  // The bytes of code 13 or below in a little-endian word, each as its high
+  // bit: the first one exactly, as a borrow can only mark bytes above it.
+  static uint64_t ControlBytes(uint64_t word) { return (word - 0x0E0E0E0E0E0E0E0E) & ~word & 0x8080808080808080; }
   // The first line end from p on, eight characters at a time to the first
   // of code 13 or below. The buffer's data is followed by a CR and room for
   // a whole word after it, so there is no bounds test: the CR itself is
@@ -283,8 +285,8 @@ class TextFile {
       for (;;) {
         uint64_t word;
         std::memcpy(&word, p, sizeof word);
-        if (const uint64_t low = (word - 0x0E0E0E0E0E0E0E0E) & ~word & 0x8080808080808080) {
-          p += std::countr_zero(low) / 8;  // the first one is exact
+        if (const uint64_t low = ControlBytes(word)) {
+          p += std::countr_zero(low) / 8;
           if (*p == '\r' || *p == lineEnd_) return p;
           ++p;
         } else {
