@@ -441,16 +441,17 @@ void CloseFile(ConversionContext& c, BinaryFile& f) {
   f.Close();
 }
 
-void ReadLine(ConversionContext& c, TextFile& f) {
+std::string_view ReadLineInPlace(ConversionContext& c, TextFile& f, LineScratch& scratch) {
   if (!f.IsReading()) {
     c.Fail(kNotOpenForInput);
-    c.Line = std::string_view();
-    return;
+    return {};
   }
-  char buf[ShortText::Capacity];
-  const std::size_t n = f.TakeLineBody(buf, sizeof buf);
-  c.Line.Assign(buf, n);
-  f.TakeLineEnd();
+  return f.TakeLine(scratch, ShortText::Capacity);
+}
+
+void ReadLine(ConversionContext& c, TextFile& f) {
+  LineScratch scratch;
+  c.Line = ReadLineInPlace(c, f, scratch);
 }
 
 std::string ReadWholeLine(ConversionContext& c, TextFile& f) {

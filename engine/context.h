@@ -456,6 +456,10 @@ inline int NextChar(ConversionContext& c, TextFile& f) {
   }
   return f.Take();
 }
+// A line as ReadLine keeps it, at most ShortText::Capacity characters, read
+// in place: valid until the next read. scratch holds one across a refill.
+using LineScratch = char[ShortText::Capacity + 1];
+std::string_view ReadLineInPlace(ConversionContext& c, TextFile& f, LineScratch& scratch);
 void ReadLine(ConversionContext& c, TextFile& f);  // into c.Line
 std::string ReadWholeLine(ConversionContext& c, TextFile& f);
 void SkipLine(ConversionContext& c, TextFile& f);

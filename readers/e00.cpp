@@ -30,18 +30,6 @@ std::string_view PrjValue(std::string_view line, std::size_t first, std::size_t 
   return LTrim(RTrim(Columns(line, first, last - first + 1)));
 }
 
-// Lines as ReadLine keeps them, but read in place: most of a file is
-// co-ordinate lines that are looked at once.
-using LineScratch = char[ShortText::Capacity + 1];
-
-std::string_view NextLine(ConversionContext& c, LineScratch& scratch) {
-  if (!c.InText.IsReading()) {
-    c.Fail(kNotOpenForInput);
-    return {};
-  }
-  return c.InText.TakeLine(scratch, ShortText::Capacity);
-}
-
 // A field that is not a number gives 0, like a blank one.
 double FieldValue(ConversionContext& c, std::string_view field) {
   const RealResult r = ParseReal(field);
@@ -69,7 +57,7 @@ FirstPass ExamineFile(ConversionContext& c) {
   LineScratch scratch;
   while (!AtEnd(c, c.InText)) {
     CheckInput(c);
-    const std::string_view line = NextLine(c, scratch);
+    const std::string_view line = ReadLineInPlace(c, c.InText, scratch);
     CheckInput(c);
     if (Begins(line, "ARC ")) {
       pass.ArcFound = true;
@@ -139,7 +127,7 @@ bool HeaderFieldsByColumns(std::string_view line, HeaderFields& fields) {
 // line of the seven fields' width is then read by its columns.
 void ReadRecordHeader(ConversionContext& c, HeaderFields& fields) {
   LineScratch scratch;
-  const std::string_view line = NextLine(c, scratch);
+  const std::string_view line = ReadLineInPlace(c, c.InText, scratch);
   CheckInput(c);
   int count = 0;
   const bool numbers = HeaderFieldsByTokens(line, fields, count);
@@ -165,7 +153,7 @@ void ReadArcPoints(ConversionContext& c, bool doublePrecision) {
     const bool ended = AtEof(c, c.InText);
     CheckInput(c);
     if (ended) return;
-    const std::string_view line = NextLine(c, scratch);
+    const std::string_view line = ReadLineInPlace(c, c.InText, scratch);
     CheckInput(c);
     OfferPair(c, Columns(line, 1, fieldWidth), Columns(line, fieldWidth + 1, fieldWidth));
     --pairsLeft;
@@ -197,7 +185,7 @@ void ReadE00(ConversionContext& c) {
     bool ended = false;
     LineScratch scratch;
     do {
-      const std::string_view line = NextLine(c, scratch);
+      const std::string_view line = ReadLineInPlace(c, c.InText, scratch);
       CheckInput(c);
       arcFound = Begins(line, "ARC ");
       ended = AtEnd(c, c.InText);
