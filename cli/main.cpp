@@ -11,6 +11,7 @@
 #include "engine/util.h"
 #include "picture/svg.h"
 #include "platform/platform.h"
+#include "readers/formats.h"
 #include "run/run.h"
 
 #ifndef TESSALINE_VERSION
@@ -30,10 +31,9 @@ constexpr const char* kUsageText =
 constexpr const char* kHelpText =
     "Converts digitised map line work into Quorvel boundary files (.BDY).\n"
     "\n"
-    "Input formats, chosen by extension (any case); other inputs are skipped:\n"
-    "  .DAT  USGS MAPGEN        .E00  ARC/INFO export     .TXT  PSU DCW polygon text\n"
-    "  .MIF  MapInfo Interchange (with its .MID)          .DXF  AutoCAD DXF\n"
-    "  .SHP  ESRI Shape (polylines, polygons)\n"
+    "Input formats, chosen by extension (any case); other inputs are skipped:\n";
+
+constexpr const char* kOptionsText =
     "\n"
     "Options:\n"
     "  -o PATH    one input: the output file, or a folder to put it in;\n"
@@ -61,11 +61,6 @@ int UsageError(const std::string& message) {
   std::cerr << "tessaline-convert: " << message << '\n' << kUsageText
             << "Try 'tessaline-convert --help' for more information.\n";
   return kUsage;
-}
-
-bool HasUnitsExtension(const std::string& path) {
-  const std::string ext = UpperExtension(path);
-  return ext == ".DXF" || ext == ".SHP";
 }
 
 // The path made absolute as the system takes it: "lnk/../x.dat" stays so,
@@ -198,7 +193,7 @@ int main(int argc, char** argv) {
     if (arg == "--") {
       optionsEnded = true;
     } else if (arg == "--help" || arg == "-h") {
-      std::cout << kUsageText << kHelpText;
+      std::cout << kUsageText << kHelpText << HelpFormatLines() << kOptionsText;
       return kOk;
     } else if (arg == "--version") {
       std::cout << "tessaline-convert " << TESSALINE_VERSION << '\n';
@@ -254,7 +249,7 @@ int main(int argc, char** argv) {
 
   for (std::string& input : inputs) {
     input = Absolute(input);
-    if (HasUnitsExtension(input)) options.AskUnits = true;
+    if (const Format* format = FormatOfPath(input); format && format->TakesUnitsAnswer) options.AskUnits = true;
   }
   if (inputs.size() > 1 && !output.empty() && !IsFolder(output))
     return UsageError("with several inputs, -o must name an existing folder: " + output);

@@ -10,21 +10,10 @@
 #include "engine/files.h"
 #include "engine/writer.h"
 #include "platform/platform.h"
-#include "readers/readers.h"
 
 namespace tessaline {
 
 namespace fs = std::filesystem;
-
-uint8_t FileTypeOfExtension(std::string_view ext) {
-  if (ext == ".DAT") return kUsgsDat;
-  if (ext == ".E00") return kE00;
-  if (ext == ".TXT") return kPsuTxt;
-  if (ext == ".MIF") return kMif;
-  if (ext == ".DXF") return kDxf;
-  if (ext == ".SHP") return kShape;
-  return kNoFormat;
-}
 
 namespace {
 
@@ -89,8 +78,8 @@ class CountingHost final : public Host {
   int errors_ = 0;
 };
 
-void ConvertOneFile(ConversionContext& c, uint8_t fileType) {
-  if (fileType == kShape)
+void ConvertOneFile(ConversionContext& c, const Format& format) {
+  if (format.Binary)
     OpenBinary(c, c.InShape, c.InFileName);
   else
     OpenText(c, c.InText, c.InFileName);
@@ -98,22 +87,14 @@ void ConvertOneFile(ConversionContext& c, uint8_t fileType) {
   CreateText(c, c.OutBdy, c.OutFileName);
   CheckInput(c);
   WriteHeader(c, c.InFileName);
-  switch (fileType) {
-    case kUsgsDat: ReadUsgsDat(c); break;
-    case kE00: ReadE00(c); break;
-    case kPsuTxt: ReadPsuTxt(c); break;
-    case kMif: ReadMif(c); break;
-    case kDxf: ReadDxf(c); break;
-    case kShape: ReadShape(c); break;
-    default: break;
-  }
+  format.Read(c);
   // A reader that met the end of its input may have met a read error there.
   CheckInput(c);
-  if (fileType == kUsgsDat) {
+  if (format.Code == kUsgsDat) {
     WriteLine(c, c.OutBdy, "-1");
     CheckInput(c);
   }
-  if (fileType == kShape)
+  if (format.Binary)
     CloseFile(c, c.InShape);
   else
     CloseFile(c, c.InText);
@@ -176,7 +157,7 @@ RunOutcome ConvertButtonClick(Host& host, uint8_t& fileType) {
   // The form of every DXF and Shape input, whatever another reader chose
   // before it.
   bool unitsLatLong = false;
-  if (host.FilterIndex() >= 5) {
+  if (const Format* filter = FormatOfCode(host.FilterIndex()); filter && filter->TakesUnitsAnswer) {
     unitsLatLong = true;
     if (const std::optional<bool> latLong = host.AskCoordUnits()) unitsLatLong = *latLong;
   }
@@ -193,10 +174,10 @@ RunOutcome ConvertButtonClick(Host& host, uint8_t& fileType) {
       host.ShowWarning(refusal);
       continue;
     }
-    const uint8_t type = FileTypeOfExtension(UpperExtension(c.InFileName));
-    if (type == kNoFormat) {
+    const Format* format = FormatOfPath(c.InFileName);
+    if (format == nullptr) {
       fileType = kNoFormat;
-      host.ShowWarning("Not a file type that is read (.DAT, .E00, .TXT, .MIF, .DXF or .SHP) : " + c.InFileName);
+      host.ShowWarning("Not a file type that is read (" + ExtensionList() + ") : " + c.InFileName);
       continue;
     }
     // Creating the output would empty the input before it is read.
@@ -218,8 +199,8 @@ RunOutcome ConvertButtonClick(Host& host, uint8_t& fileType) {
       if (!replace) continue;
     }
 
-    fileType = type;
-    if (type == kDxf || type == kShape) c.LatLong = unitsLatLong;
+    fileType = format->Code;
+    if (format->TakesUnitsAnswer) c.LatLong = unitsLatLong;
     // Reset only for a file converted: the report's corners are those of the
     // last file written, whatever inputs were passed over after it.
     c.XMin = 1e30;
@@ -235,7 +216,7 @@ RunOutcome ConvertButtonClick(Host& host, uint8_t& fileType) {
     c.Watch.Restart();
     const int refusalsBefore = ui.Errors();
     try {
-      ConvertOneFile(c, type);
+      ConvertOneFile(c, *format);
     } catch (const RunStopped&) {
       CloseAfterStop(c);
       return RunOutcome::Cancelled;

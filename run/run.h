@@ -8,23 +8,11 @@
 
 #include "engine/host.h"
 #include "engine/util.h"
+#include "readers/formats.h"
 
 namespace tessaline {
 
 enum class RunOutcome { Refused, Completed, Cancelled };
-
-// File types, equal to the open dialog's filter indexes.
-enum FileTypeCode : uint8_t {
-  kNoFormat = 0,
-  kUsgsDat = 1,
-  kE00 = 2,
-  kPsuTxt = 3,
-  kMif = 4,
-  kDxf = 5,
-  kShape = 6,
-};
-
-uint8_t FileTypeOfExtension(std::string_view upperExtension);
 
 // Runs the conversion of every input of host.FileList() into
 // host.OutputFileName(index). An input that is missing, not a regular file,

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "readers/formats.h"
 #include "support/fixture.h"
 
 namespace tessaline {
@@ -80,6 +81,17 @@ TEST(ManPage, SaysWhatHelpSays) {
   const Words statuses = HelpExitStatuses(help);
   EXPECT_TRUE(statuses.count("0")) << help;
   EXPECT_EQ(PageTags(page, "EXIT STATUS"), statuses);
+}
+
+// Every format read has its entry in the page and a line in --help.
+TEST(ManPage, NamesEveryFormat) {
+  const std::string help = HelpText();
+  const std::string page = test::ReadFile(std::string(TESSALINE_TEST_DATA) + "/../../cli/tessaline-convert.1");
+  for (const Format& f : Formats()) {
+    EXPECT_NE(page.find(".B " + std::string(f.Extension) + "\n"), std::string::npos) << f.Extension;
+    EXPECT_NE(help.find(std::string(f.Extension) + "  " + std::string(f.HelpName)), std::string::npos)
+        << f.Extension;
+  }
 }
 
 }  // namespace

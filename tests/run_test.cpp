@@ -213,8 +213,24 @@ TEST(Run, NamesAndExtensions) {
   EXPECT_EQ(UpperExtension("/x.y/roads.e00"), ".E00");
   EXPECT_EQ(UpperExtension("/x.y/roads"), "");
   EXPECT_EQ(UpperExtension("/a/b.tar.dxf"), ".DXF");
-  EXPECT_EQ(FileTypeOfExtension(".SHP"), kShape);
-  EXPECT_EQ(FileTypeOfExtension(".shp"), kNoFormat);
+}
+
+TEST(Formats, FoundByExtensionInAnyCaseAndByStoredCode) {
+  ASSERT_NE(FormatOfPath("/a/roads.ShP"), nullptr);
+  EXPECT_EQ(FormatOfPath("/a/roads.ShP")->Code, kShape);
+  EXPECT_EQ(FormatOfExtension(".shp"), nullptr);  // the path's extension is taken upper-cased
+  EXPECT_EQ(FormatOfPath("/a/roads.dat.gz"), nullptr);
+  EXPECT_EQ(FormatOfPath("/a.dat/roads"), nullptr);
+  // The settings file stores these values.
+  const std::pair<int, std::string_view> stored[] = {{1, ".DAT"}, {2, ".E00"}, {3, ".TXT"},
+                                                     {4, ".MIF"}, {5, ".DXF"}, {6, ".SHP"}};
+  for (const auto& [code, ext] : stored) {
+    ASSERT_NE(FormatOfCode(code), nullptr) << code;
+    EXPECT_EQ(FormatOfCode(code)->Extension, ext);
+  }
+  EXPECT_EQ(FormatOfCode(0), nullptr);
+  EXPECT_EQ(FilterPattern(*FormatOfCode(kE00)), "*.[eE]00");
+  EXPECT_EQ(ExtensionList(), ".DAT, .E00, .TXT, .MIF, .DXF or .SHP");
 }
 
 // Fault: a Cancel at the replace question (Ctrl-C there) went on to the next

@@ -21,6 +21,7 @@
 #include <exception>
 #include <string>
 
+#include "readers/formats.h"
 #include "run/run.h"
 #include "engine/writer.h"
 #include "ui/coordunitsu.h"
@@ -36,18 +37,12 @@ constexpr const char* kApplicationTitle = "TESSALINE";
 
 // The descriptions are shown as they stand; the patterns after them match
 // either case of letters, also where the file system tells the cases apart.
-struct Filter {
-  const char* Description;
-  const char* Pattern;
-};
-constexpr Filter kOpenFilters[] = {
-    {"USGS DAT files (.DAT)", "*.[dD][aA][tT]"},         {"ARC/INFO export files (.e00)", "*.[eE]00"},
-    {"PSU DCW TXT files (.TXT)", "*.[tT][xX][tT]"},      {"MapInfo files (.MIF)", "*.[mM][iI][fF]"},
-    {"AutoCAD files (.DXF)", "*.[dD][xX][fF]"},          {"ESRI Shape files (.SHP)", "*.[sS][hH][pP]"},
-};
-constexpr Filter kSaveFilter = {"Quorvel Boundary Files (.BDY)", "*.[bB][dD][yY]"};
-
-QString FilterText(const Filter& f) { return QString("%1 (%2)").arg(f.Description, f.Pattern); }
+QString FilterText(std::string_view description, std::string_view pattern) {
+  return QString("%1 (%2)").arg(QString::fromUtf8(description.data(), static_cast<qsizetype>(description.size())),
+                                QString::fromUtf8(pattern.data(), static_cast<qsizetype>(pattern.size())));
+}
+QString FilterText(const Format& f) { return FilterText(f.Description, FilterPattern(f)); }
+const QString kSaveFilter = FilterText("Quorvel Boundary Files (.BDY)", "*.[bB][dD][yY]");
 
 std::string Path8(const QString& path) { return QFile::encodeName(path).toStdString(); }
 QString QPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
@@ -101,7 +96,7 @@ void FitFileDialog(QFileDialog& dialog) {
 
 QStringList OpenFilters() {
   QStringList list;
-  for (const Filter& f : kOpenFilters) list << FilterText(f);
+  for (const Format& f : Formats()) list << FilterText(f);
   return list;
 }
 
@@ -128,7 +123,7 @@ std::unique_ptr<QFileDialog> MakeSaveFileDialog(QWidget* parent) {
   dialog->setFileMode(QFileDialog::AnyFile);
   // A name typed without an ending gets the boundary files' one.
   dialog->setDefaultSuffix("bdy");
-  dialog->setNameFilters({FilterText(kSaveFilter)});
+  dialog->setNameFilters({kSaveFilter});
   FitFileDialog(*dialog);
   return dialog;
 }
@@ -169,20 +164,25 @@ std::unique_ptr<QMessageBox> MakeDefaultErrorBox(QWidget* parent, const QString&
 }
 
 std::optional<OpenChoice> Dialogs::OpenFiles(QWidget* parent, const QString& folder, const QString& fileName,
-                                             int filterIndex) {
+                                             int formatCode) {
   const std::unique_ptr<QFileDialog> dialog = MakeOpenFileDialog(parent);
   dialog->setDirectory(StartFolder(folder));
   const QStringList filters = OpenFilters();
-  // An index outside the list shows the first filter, as the platform did.
-  dialog->selectNameFilter(filters.value(filterIndex - 1, filters.front()));
+  const std::span<const Format> formats = Formats();
+  // A code of no format shows the first filter, as the platform did.
+  QString shown = filters.front();
+  for (std::size_t i = 0; i < formats.size(); ++i)
+    if (formats[i].Code == formatCode) shown = filters[static_cast<qsizetype>(i)];
+  dialog->selectNameFilter(shown);
   dialog->selectFile(fileName);
   if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return std::nullopt;
   OpenChoice choice;
   choice.Files = dialog->selectedFiles();
   // With the patterns hidden, Qt may give back the filter as it is shown.
   const QString picked = dialog->selectedNameFilter();
-  for (int i = 0; i < filters.size(); ++i)
-    if (picked == filters[i] || picked == kOpenFilters[i].Description) choice.FilterIndex = i + 1;
+  for (std::size_t i = 0; i < formats.size(); ++i)
+    if (picked == filters[static_cast<qsizetype>(i)] || picked == QString::fromUtf8(formats[i].Description.data()))
+      choice.FormatCode = formats[i].Code;
   return choice;
 }
 
@@ -257,7 +257,7 @@ class Tiomain::RunHost : public Host {
   }
 
   std::string MinDistanceText() const override { return main_.Edit1->text().toStdString(); }
-  int FilterIndex() const override { return main_.OpenFilterIndex; }
+  int FilterIndex() const override { return main_.OpenFormatCode; }
   std::vector<std::string> FileList() const override {
     std::vector<std::string> files;
     for (const QString& f : main_.OpenFileList) files.push_back(Path8(f));
@@ -393,7 +393,7 @@ void Tiomain::InFileBrowseClick() {
   const std::optional<OpenChoice> choice = dialogs_->OpenFiles(this, folder, name, FileType);
   if (!choice) return;
   OpenFileList = choice->Files;
-  OpenFilterIndex = choice->FilterIndex;
+  OpenFormatCode = choice->FormatCode;
 
   const std::string first = Path8(OpenFileList.front());
   Remember("Directories", "InFile", FolderPart(first));

@@ -28,7 +28,7 @@ class TCoOrdUnitstDlg;
 
 enum class MessageKind { Error, Warning, Confirm, Information };
 
-// The filters of the open dialog; their positions 1 to 6 are the FileType codes.
+// The filters of the open dialog, one for each format, in the formats' order.
 QStringList OpenFilters();
 std::unique_ptr<QFileDialog> MakeOpenFileDialog(QWidget* parent);
 std::unique_ptr<QFileDialog> MakeSaveFileDialog(QWidget* parent);
@@ -41,7 +41,7 @@ std::unique_ptr<QMessageBox> MakeDefaultErrorBox(QWidget* parent, const QString&
 
 struct OpenChoice {
   QStringList Files;    // full paths, in the dialog's order
-  int FilterIndex = 1;  // 1 to 6
+  int FormatCode = 1;  // of the filter chosen
 };
 
 // Everything modal the main window shows. Tests answer it instead of a person.
@@ -49,7 +49,7 @@ class Dialogs {
  public:
   virtual ~Dialogs() = default;
   virtual std::optional<OpenChoice> OpenFiles(QWidget* parent, const QString& folder, const QString& fileName,
-                                              int filterIndex);
+                                              int formatCode);
   virtual std::optional<QString> SaveFile(QWidget* parent, const QString& folder, const QString& fileName);
   virtual std::optional<QString> SaveFolder(QWidget* parent, const QString& folder);
   // True when a confirmation is answered Yes.
@@ -101,7 +101,7 @@ class Tiomain : public QWidget {
   QString InFileName;
   // What the dialogs gave, read by the run.
   QStringList OpenFileList;
-  int OpenFilterIndex = 1;
+  int OpenFormatCode = 1;
   QString SaveFileName;
 
  protected:

@@ -51,7 +51,7 @@ class ScriptedDialogs : public Dialogs {
  public:
   struct OpenCall {
     QString Folder, FileName;
-    int FilterIndex;
+    int FormatCode;
   };
   struct SaveCall {
     QString Folder, FileName;
@@ -72,8 +72,8 @@ class ScriptedDialogs : public Dialogs {
   int UnitsShown = 0;
 
   std::optional<OpenChoice> OpenFiles(QWidget*, const QString& folder, const QString& fileName,
-                                      int filterIndex) override {
-    Opens.push_back({folder, fileName, filterIndex});
+                                      int formatCode) override {
+    Opens.push_back({folder, fileName, formatCode});
     if (OpenAnswers.empty()) return std::nullopt;
     auto a = OpenAnswers.front();
     OpenAnswers.pop_front();
@@ -304,7 +304,7 @@ TEST_F(TiomainTest, FirstUseProposesDatFilesAndACancelWritesNothing) {
   ASSERT_EQ(dialogs.Opens.size(), 1u);
   EXPECT_EQ(dialogs.Opens[0].Folder, "");
   EXPECT_EQ(dialogs.Opens[0].FileName, "*.dat");
-  EXPECT_EQ(dialogs.Opens[0].FilterIndex, 1);
+  EXPECT_EQ(dialogs.Opens[0].FormatCode, 1);
   EXPECT_TRUE(dialogs.Saves.empty());
   EXPECT_FALSE(QFile::exists(SettingsPath()));
 }
@@ -336,7 +336,7 @@ TEST_F(TiomainTest, AConversionIsRememberedForTheNextUse) {
   ASSERT_EQ(dialogs.Opens.size(), 2u);
   EXPECT_EQ(dialogs.Opens[1].Folder, data.path() + "/");
   EXPECT_EQ(dialogs.Opens[1].FileName, "Roads.DAT");
-  EXPECT_EQ(dialogs.Opens[1].FilterIndex, 1);
+  EXPECT_EQ(dialogs.Opens[1].FormatCode, 1);
 }
 
 // The filter picked in the open dialog is not stored; the format of the last
@@ -357,13 +357,13 @@ TEST_F(TiomainTest, FileTypeIsStoredOnlyAfterARun) {
   // only what was read before the open dialog.
   Choose({MakeDat("a.dat")}, 1, std::nullopt);
   main->InFileBrowse->click();
-  EXPECT_EQ(dialogs.Opens.back().FilterIndex, 0);
+  EXPECT_EQ(dialogs.Opens.back().FormatCode, 0);
   EXPECT_EQ(Setting("Files", "FileType"), "0");
 
   // Not an integer counts as missing.
   SetSetting("Files", "FileType", "DXF");
   main->InFileBrowse->click();
-  EXPECT_EQ(dialogs.Opens.back().FilterIndex, 1);
+  EXPECT_EQ(dialogs.Opens.back().FormatCode, 1);
 }
 
 TEST_F(TiomainTest, TheUnitsDialogAnswersTheRun) {
