@@ -5,7 +5,6 @@
 #include <iostream>
 
 #include "platform/platform.h"
-#include "run/run.h"
 
 namespace tessaline::cli {
 
@@ -96,28 +95,30 @@ void InstallInterruptHandler() { platform::InstallStopHandlers(); }
 
 bool Interrupted() { return platform::PendingStop() != platform::StopRequest::None; }
 
-ConvertHost::ConvertHost(const Options& options, std::vector<std::string> files, std::vector<std::string> outputs,
-                         std::string tempFolder)
-    : options_(options),
-      files_(std::move(files)),
-      outputs_(std::move(outputs)),
-      tempFolder_(std::move(tempFolder)),
-      fileCount_(files_.size()) {
+ConvertHost::ConvertHost(const Options& options) : options_(options) {
   showProgress_ = !options_.Quiet && platform::IsTerminal(platform::Stream::Error);
 }
 
-void ConvertHost::SetInputNumber(std::size_t index, std::size_t count) {
-  fileNumber_ = index + 1;
-  fileCount_ = count;
-}
-
-void ConvertHost::Start(std::string_view title) {
-  if (fileNumber_ >= 1 && fileNumber_ <= outputs_.size()) written_.push_back(outputs_[fileNumber_ - 1]);
-  title_ = std::string(title);
+void ConvertHost::FileStarted(const FileFacts& file) {
+  fileNumber_ = file.Index + 1;
+  fileCount_ = file.Count;
+  title_ = CreatingTitle(file);
   for (auto& line : lines_) line.clear();
   done_ = total_ = 0;
   started_ = std::chrono::steady_clock::now();
   Render(true);
+}
+
+void ConvertHost::Working(std::string_view what) { SetLine(2, what); }
+
+void ConvertHost::SegmentReached(int64_t segment) {
+  char text[64];
+  SetLine(2, {text, SegmentText(segment, text)});
+}
+
+void ConvertHost::SegmentDone(int64_t segment, int64_t points) {
+  char text[64];
+  SetLine(3, {text, SegmentDoneText(segment, points, text)});
 }
 
 void ConvertHost::SetLine(int line, std::string_view text) {
@@ -125,7 +126,7 @@ void ConvertHost::SetLine(int line, std::string_view text) {
   Render(false);
 }
 
-void ConvertHost::SetProgress(uint64_t done, uint64_t total) {
+void ConvertHost::BytesRead(uint64_t done, uint64_t total) {
   done_ = done;
   total_ = total;
   Render(false);
@@ -187,11 +188,12 @@ void ConvertHost::ShowWarning(std::string_view text) {
   incomplete_ = true;
 }
 
-bool ConvertHost::Confirm(std::string_view text) {
+bool ConvertHost::AskReplace(std::string_view output) {
   ClearProgress();
+  const std::string text = ReplaceQuestion(output);
   if (options_.Force) return true;
   if (!platform::IsTerminal(platform::Stream::Input) || !platform::IsTerminal(platform::Stream::Error)) {
-    PrintMessage(std::string(text) + " No: not asked without a terminal (-f replaces).");
+    PrintMessage(text + " No: not asked without a terminal (-f replaces).");
     incomplete_ = true;
     return false;
   }
@@ -204,14 +206,9 @@ bool ConvertHost::Confirm(std::string_view text) {
   return yes;
 }
 
-void ConvertHost::ShowInformation(std::string_view text) {
+void ConvertHost::ShowReport(std::string_view report) {
   ClearProgress();
-  std::cout << PlainLineEnds(text) << '\n' << std::flush;
-}
-
-void ConvertHost::ShowCompletion(std::string_view report, bool latLong, bool lastWroteNothing) {
-  // Corners of nothing would be the extents' start values, which read like a place.
-  ShowInformation(lastWroteNothing ? CompletionReportWithoutCorners(latLong) : std::string(report));
+  std::cout << PlainLineEnds(report) << '\n' << std::flush;
 }
 
 std::optional<bool> ConvertHost::AskCoordUnits() { return options_.LatLong; }

@@ -9,61 +9,48 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/host.h"
+#include "engine/conversation.h"
 
 namespace tessaline::cli {
 
 struct Options {
   std::string MinDistance = "0";
   bool LatLong = true;
-  bool AskUnits = false;  // as when the AutoCAD or Shape filter is chosen
   bool Force = false;
   bool Quiet = false;
   bool EraseByEscape = true;  // the terminal erases the rest of a line on "\033[K"
 };
 
-class ConvertHost : public Host {
+class ConvertHost : public Conversation {
  public:
-  // outputs[i] is where files[i] is written.
-  ConvertHost(const Options& options, std::vector<std::string> files, std::vector<std::string> outputs,
-              std::string tempFolder);
+  explicit ConvertHost(const Options& options);
 
-  void Start(std::string_view title) override;
-  void SetLine(int line, std::string_view text) override;
+  void FileStarted(const FileFacts& file) override;
+  void Working(std::string_view what) override;
+  void SegmentReached(int64_t segment) override;
+  void SegmentDone(int64_t segment, int64_t points) override;
+  void BytesRead(uint64_t done, uint64_t total) override;
   bool Cancelled() const override;
-  void Hide() override;
-  void SetProgress(uint64_t done, uint64_t total) override;
   bool MustStopNow() const override;
-  void SetInputNumber(std::size_t index, std::size_t count) override;
+  void Hide() override;
 
   void ShowError(std::string_view text) override;
   void ShowWarning(std::string_view text) override;
-  bool Confirm(std::string_view text) override;
-  void ShowInformation(std::string_view text) override;
-  void ShowCompletion(std::string_view report, bool latLong, bool lastWroteNothing) override;
+  bool AskReplace(std::string_view output) override;
   std::optional<bool> AskCoordUnits() override;
 
-  std::string MinDistanceText() const override { return options_.MinDistance; }
-  int FilterIndex() const override { return options_.AskUnits ? 5 : 1; }
-  std::vector<std::string> FileList() const override { return files_; }
-  std::string OutputFileName(std::size_t index) const override { return outputs_.at(index); }
-  std::string TempFolder() const override { return tempFolder_; }
-
+  // The completion report, on stdout.
+  void ShowReport(std::string_view report);
   // Something was skipped or warned about: the run is not fully converted.
   bool Incomplete() const { return incomplete_; }
-  // The outputs whose writing began, in the run's order.
-  const std::vector<std::string>& Written() const { return written_; }
   // Clears the progress line before other output.
   void ClearProgress();
 
  private:
+  void SetLine(int line, std::string_view text);
   void Render(bool force);
 
   Options options_;
-  std::vector<std::string> files_;
-  std::vector<std::string> outputs_;
-  std::vector<std::string> written_;
-  std::string tempFolder_;
   std::size_t fileNumber_ = 0;  // from 1
   std::size_t fileCount_ = 0;
   bool showProgress_ = false;

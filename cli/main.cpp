@@ -76,19 +76,14 @@ bool IsFolder(const std::string& path) {
   return fs::is_directory(platform::NativePath(path), ec);
 }
 
-// Where each input is written: beside it, or as -o says.
-std::vector<std::string> OutputNames(const std::vector<std::string>& inputs, const std::string& output) {
-  std::vector<std::string> outputs;
-  for (const std::string& input : inputs) {
-    const std::string name = DerivedOutputName(FileNamePart(input));
-    if (output.empty())
-      outputs.push_back(FolderPart(input) + name);
-    else if (inputs.size() == 1 && !IsFolder(output))
-      outputs.push_back(Absolute(output));
-    else
-      outputs.push_back(platform::Utf8Path(platform::NativePath(Absolute(output)) / name));
-  }
-  return outputs;
+// Each input with where it is written: beside it, or as -o says.
+std::vector<RunFile> RunFiles(const std::vector<std::string>& inputs, const std::string& output) {
+  const bool outputIsFile = !output.empty() && inputs.size() == 1 && !IsFolder(output);
+  const std::string folder = output.empty() ? std::string() : Absolute(output);
+  std::vector<RunFile> files;
+  for (const std::string& input : inputs)
+    files.push_back({input, outputIsFile ? folder : OutputPath(input, folder)});
+  return files;
 }
 
 // A private folder for "TEMP.$$$", so that two runs never share one.
@@ -157,20 +152,25 @@ int Convert(const cli::Options& options, const std::vector<std::string>& inputs,
     std::cerr << "tessaline-convert: cannot make a temporary folder\n";
     return kRunError;
   }
-  cli::ConvertHost host(options, inputs, OutputNames(inputs, output), temp.Path());
-  uint8_t fileType = 0;
-  RunOutcome outcome;
+  RunRequest request;
+  request.Files = RunFiles(inputs, output);
+  request.MinDistance = options.MinDistance;
+  request.Units = options.LatLong ? UnitsAnswer::Degrees : UnitsAnswer::Metres;
+  request.TempFolder = temp.Path();
+  cli::ConvertHost host(options);
+  RunReport report;
   try {
-    outcome = ConvertButtonClick(host, fileType);
+    report = RunConversion(request, host);
   } catch (const std::exception& e) {
     host.ClearProgress();
     std::cerr << "tessaline-convert: " << e.what() << ".\n";
     return kRunError;
   }
   host.ClearProgress();
-  if (outcome == RunOutcome::Refused) return kUsage;
-  if (outcome == RunOutcome::Cancelled || cli::Interrupted()) return StoppedStatus();
-  const bool drawn = !pictures.Wanted || DrawPictures(host.Written(), pictures.Name);
+  if (report.Outcome == RunOutcome::Refused) return kUsage;
+  if (report.Outcome == RunOutcome::Cancelled || cli::Interrupted()) return StoppedStatus();
+  host.ShowReport(report.Text());
+  const bool drawn = !pictures.Wanted || DrawPictures(report.Written, pictures.Name);
   return host.Incomplete() || !drawn ? kIncomplete : kOk;
 }
 
@@ -247,10 +247,7 @@ int main(int argc, char** argv) {
     return kUsage;
   }
 
-  for (std::string& input : inputs) {
-    input = Absolute(input);
-    if (const Format* format = FormatOfPath(input); format && format->TakesUnitsAnswer) options.AskUnits = true;
-  }
+  for (std::string& input : inputs) input = Absolute(input);
   if (inputs.size() > 1 && !output.empty() && !IsFolder(output))
     return UsageError("with several inputs, -o must name an existing folder: " + output);
 

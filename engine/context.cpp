@@ -86,7 +86,7 @@ void RaiseFailure(ConversionContext& c) {
 }
 
 void InputWatch::Filled(uint64_t position, uint64_t size) {
-  ui_.SetProgress(position, size);
+  ui_.BytesRead(position, size);
   if (ui_.MustStopNow()) throw RunStopped{};
   if (!ui_.Cancelled()) return;
   // A Cancel is answered at the end of the segment; a segment that has not

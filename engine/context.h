@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "engine/failure.h"
-#include "engine/host.h"
+#include "engine/conversation.h"
 #include "engine/numbers.h"
 #include "engine/outputpipe.h"
 
@@ -65,7 +65,7 @@ struct RunStopped {};
 // far the input has been read, and stops the run inside a long segment.
 class InputWatch {
  public:
-  explicit InputWatch(ProgressDisplay& ui) : ui_(ui) {}
+  explicit InputWatch(Conversation& ui) : ui_(ui) {}
   // Throws RunStopped at once when the program is being ended, and a second
   // after a Cancel that the end of a segment has not yet answered.
   void Filled(uint64_t position, uint64_t size);
@@ -73,7 +73,7 @@ class InputWatch {
   void Restart() { cancelSeen_ = false; }
 
  private:
-  ProgressDisplay& ui_;
+  Conversation& ui_;
   bool cancelSeen_ = false;
   std::chrono::steady_clock::time_point cancelTime_{};
 };
@@ -383,7 +383,7 @@ class BinaryFile {
 
 class ConversionContext {
  public:
-  ConversionContext(Host& ui, std::string tempFolder = {})
+  ConversionContext(Conversation& ui, std::string tempFolder = {})
       : InText(PendingInputError),
         InShape(PendingInputError),
         OutBdy(PendingInputError),
@@ -424,15 +424,24 @@ class ConversionContext {
   int32_t ValCode = 0;
   ShortText Line, Word1, Word2;
 
-  Host& Ui;                // progress display and messages
+  Conversation& Ui;        // progress, messages and questions
   std::string TempFolder;  // where "TEMP.$$$" lies; empty: the current folder
   std::string InFileName;   // full path of the file being converted
   std::string OutFileName;  // full path of the boundary file being written
   InputWatch Watch;
 
+  // The reader refused the input, or ended its conversion, with a message
+  // of its own: the run adds no warnings of what the file gave.
+  bool Refused = false;
+
   // Records a failure; a later one replaces an earlier one. Without a file,
   // the failure concerns the input.
   void Fail(int32_t code, const std::string& file = {}) { PendingInputError = Failure{code, 0, file}; }
+  // Says why the reader refuses the input, or stops converting it.
+  void Refuse(std::string_view why) {
+    Refused = true;
+    Ui.ShowError(why);
+  }
 };
 
 // File operations.

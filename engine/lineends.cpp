@@ -44,7 +44,7 @@ void NormaliseLineEnds(ConversionContext& c) {
   CheckInput(c);
   const bool bareLineFeeds = FirstLineEndIsBareLineFeed(c, c.InText);
   if (bareLineFeeds) {
-    c.Ui.SetLine(2, "Creating temporary file... Please wait");
+    c.Ui.Working("Creating temporary file... Please wait");
     c.InText.SetLineFeedEnds(true);
   }
 }

@@ -1,6 +1,5 @@
 #include "engine/writer.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -89,31 +88,9 @@ void OfferPoint(ConversionContext& c, double y, double x) {
   }
 }
 
-namespace {
-char* Append(char* out, std::string_view text) {
-  std::memcpy(out, text.data(), text.size());
-  return out + text.size();
-}
-char* AppendNumber(char* out, int64_t n) { return std::to_chars(out, out + 20, n).ptr; }
-}  // namespace
+void ShowSegmentNumber(ConversionContext& c, int64_t segment) { c.Ui.SegmentReached(segment); }
 
-void ShowSegmentNumber(ConversionContext& c, int64_t segment) {
-  char text[32];
-  char* end = AppendNumber(Append(text, "Segment "), segment);
-  c.Ui.SetLine(2, {text, static_cast<std::size_t>(end - text)});
-}
-
-void ShowSegmentDone(ConversionContext& c, int64_t segment, int64_t points) {
-  char text[96];
-  char* const first = Append(text, "Segment ");
-  char* const firstEnd = AppendNumber(first, segment);
-  char* const second = Append(firstEnd, ".. ");
-  char* const secondEnd = AppendNumber(second, points);
-  char* const end = Append(secondEnd, " Co-ordinates converted");
-  c.Word1.Assign(first, static_cast<std::size_t>(firstEnd - first));
-  c.Word2.Assign(second, static_cast<std::size_t>(secondEnd - second));
-  c.Ui.SetLine(3, {text, static_cast<std::size_t>(end - text)});
-}
+void ShowSegmentDone(ConversionContext& c, int64_t segment, int64_t points) { c.Ui.SegmentDone(segment, points); }
 
 void EndSegment(ConversionContext& c) {
   // A closing point that is not finite was counted when it was offered.

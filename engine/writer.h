@@ -23,9 +23,8 @@ bool WritePoint(ConversionContext& c, double y, double x);
 void OfferPoint(ConversionContext& c, double y, double x);
 // The closing point when thinning, then "-1".
 void EndSegment(ConversionContext& c);
-// The status after a segment: line 2 "Segment N"; or line 3 "Segment N.. M
-// Co-ordinates converted", N and M then also left in Word1 and Word2. Made
-// without the heap, as a file may hold millions of segments.
+// The progress after a segment: the segment reached, or the segment and the
+// points it held.
 void ShowSegmentNumber(ConversionContext& c, int64_t segment);
 void ShowSegmentDone(ConversionContext& c, int64_t segment, int64_t points);
 // Header line 3's text for a file name: control characters as "?" and braces

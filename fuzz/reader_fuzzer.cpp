@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/host.h"
+#include "engine/conversation.h"
 #include "run/run.h"
 
 #ifndef TESSALINE_FUZZ_EXTENSION
@@ -20,32 +20,6 @@
 #endif
 
 namespace {
-
-// Never cancels, answers every question, and shows nothing.
-class QuietHost : public tessaline::Host {
- public:
-  QuietHost(std::string input, std::string tempFolder, bool thinning)
-      : input_(std::move(input)), temp_(std::move(tempFolder)), thinning_(thinning) {}
-  void Start(std::string_view) override {}
-  void SetLine(int, std::string_view) override {}
-  bool Cancelled() const override { return false; }
-  void Hide() override {}
-  void ShowError(std::string_view) override {}
-  void ShowWarning(std::string_view) override {}
-  bool Confirm(std::string_view) override { return true; }  // replace /dev/null
-  void ShowInformation(std::string_view) override {}
-  std::optional<bool> AskCoordUnits() override { return true; }
-  std::string MinDistanceText() const override { return thinning_ ? "30" : "0"; }
-  int FilterIndex() const override { return 6; }
-  std::vector<std::string> FileList() const override { return {input_}; }
-  std::string SaveFileName() const override { return "/dev/null"; }
-  std::string TempFolder() const override { return temp_; }
-
- private:
-  std::string input_;
-  std::string temp_;
-  bool thinning_;
-};
 
 // A folder of this process's own under /dev/shm (or the temporary folder),
 // removed when the process ends.
@@ -85,10 +59,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // Odd lengths thin the line work, so that path is fuzzed too while every
   // input still converts the same way each time it is replayed.
-  QuietHost host(folder.Input(), folder.Path(), size % 2 == 1);
-  uint8_t fileType = 0;
+  tessaline::RunRequest request;
+  request.Files = {{folder.Input(), "/dev/null"}};
+  request.MinDistance = size % 2 == 1 ? "30" : "0";
+  request.TempFolder = folder.Path();
+  tessaline::QuietConversation nobody;
   try {
-    tessaline::ConvertButtonClick(host, fileType);
+    tessaline::RunConversion(request, nobody);
   } catch (const std::exception&) {
     // A run that ends with an error is a normal outcome for a damaged file.
   }

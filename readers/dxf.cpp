@@ -125,7 +125,7 @@ class DxfReader {
   void Read() {
     NormaliseLineEnds(c_);  // leaves InText open for reading, or raises the failure
     if (IsBinaryDxf()) {
-      c_.Ui.ShowError("Binary DXF files are not supported: save the drawing as an ASCII DXF");
+      c_.Refuse("Binary DXF files are not supported: save the drawing as an ASCII DXF");
       return;
     }
     if (!FindDrawing()) return;

@@ -170,7 +170,7 @@ void ReadArcPoints(ConversionContext& c, bool doublePrecision) {
 void ReadE00(ConversionContext& c) {
   if (IsCompressedE00(c, c.InText)) ReadExpanded(c.InText);
   NormaliseLineEnds(c);
-  c.Ui.SetLine(2, "Examining file contents... Please wait");
+  c.Ui.Working("Examining file contents... Please wait");
   c.LatLong = true;
   const FirstPass pass = ExamineFile(c);
   if (!pass.ArcFound) return;

@@ -67,7 +67,7 @@ double ReadLittleDouble(ConversionContext& c) {
   return LittleDouble(bytes);
 }
 
-void ShowAborted(ConversionContext& c, const std::string& why) { c.Ui.ShowError("Conversion aborted! " + why); }
+void ShowAborted(ConversionContext& c, const std::string& why) { c.Refuse("Conversion aborted! " + why); }
 
 // The types of line work: their records share one layout up to the points.
 bool HoldsLineWork(int32_t shapeType) {

@@ -8,6 +8,7 @@
 
 #include "engine/context.h"
 #include "engine/files.h"
+#include "engine/util.h"
 #include "engine/writer.h"
 #include "platform/platform.h"
 
@@ -39,44 +40,6 @@ bool SameFile(const std::string& a, const std::string& b) {
   std::error_code ec;
   return fs::equivalent(platform::NativePath(a), platform::NativePath(b), ec) && !ec;
 }
-
-// The run's view of its host: every call passes through, and the errors that
-// a reader shows, its refusals of a file, are counted, so that a refused file
-// gets no second warning from the run.
-class CountingHost final : public Host {
- public:
-  explicit CountingHost(Host& host) : host_(host) {}
-  int Errors() const { return errors_; }
-
-  void Start(std::string_view title) override { host_.Start(title); }
-  void SetLine(int line, std::string_view text) override { host_.SetLine(line, text); }
-  bool Cancelled() const override { return host_.Cancelled(); }
-  void Hide() override { host_.Hide(); }
-  void SetProgress(uint64_t done, uint64_t total) override { host_.SetProgress(done, total); }
-  bool MustStopNow() const override { return host_.MustStopNow(); }
-  void SetInputNumber(std::size_t index, std::size_t count) override { host_.SetInputNumber(index, count); }
-  void ShowError(std::string_view text) override {
-    ++errors_;
-    host_.ShowError(text);
-  }
-  void ShowWarning(std::string_view text) override { host_.ShowWarning(text); }
-  bool Confirm(std::string_view text) override { return host_.Confirm(text); }
-  void ShowInformation(std::string_view text) override { host_.ShowInformation(text); }
-  void ShowCompletion(std::string_view report, bool latLong, bool lastWroteNothing) override {
-    host_.ShowCompletion(report, latLong, lastWroteNothing);
-  }
-  std::optional<bool> AskCoordUnits() override { return host_.AskCoordUnits(); }
-  std::string MinDistanceText() const override { return host_.MinDistanceText(); }
-  int FilterIndex() const override { return host_.FilterIndex(); }
-  std::vector<std::string> FileList() const override { return host_.FileList(); }
-  std::string SaveFileName() const override { return host_.SaveFileName(); }
-  std::string OutputFileName(std::size_t index) const override { return host_.OutputFileName(index); }
-  std::string TempFolder() const override { return host_.TempFolder(); }
-
- private:
-  Host& host_;
-  int errors_ = 0;
-};
 
 void ConvertOneFile(ConversionContext& c, const Format& format) {
   if (format.Binary)
@@ -113,7 +76,7 @@ void CloseAfterStop(ConversionContext& c) {
 }
 
 // What the file gave that the user should know, in this order.
-void WarnAfterFile(const ConversionContext& c, Host& host) {
+void WarnAfterFile(const ConversionContext& c, Conversation& host) {
   if (c.NonFinitePoints > 0)
     host.ShowWarning(std::to_string(c.NonFinitePoints) + " points without finite co-ordinates were passed over");
   if (c.LatLong && c.OutOfRangePoints > 0)
@@ -126,6 +89,8 @@ void WarnAfterFile(const ConversionContext& c, Host& host) {
 }  // namespace
 
 std::string CompletionReport(bool latLong, double xMin, double yMin, double xMax, double yMax) {
+  // Corners of nothing would be the extents' start values, which read like a place.
+  if (xMin > xMax) return CompletionHeading(latLong) + "\r\nNo line work was written.";
   std::string sw, ne;
   if (latLong) {
     sw = Hemisphere(yMin, 'N', 'S') + " + " + Hemisphere(xMin, 'E', 'W');
@@ -137,38 +102,54 @@ std::string CompletionReport(bool latLong, double xMin, double yMin, double xMax
   return CompletionHeading(latLong) + "\r\nSW corner=  " + sw + "\r\nNE corner=  " + ne;
 }
 
-std::string CompletionReportWithoutCorners(bool latLong) {
-  return CompletionHeading(latLong) + "\r\nNo line work was written.";
+std::string RunReport::Text() const {
+  // The form and corners would be those of no file.
+  if (Written.empty()) return "No file was converted.";
+  return CompletionReport(LatLong, XMin, YMin, XMax, YMax);
 }
 
-RunOutcome ConvertButtonClick(Host& host, uint8_t& fileType) {
-  CountingHost ui(host);
-  ConversionContext c(ui, host.TempFolder());
+std::string OutputPath(std::string_view input, std::string_view folder) {
+  const std::string name = DerivedOutputName(FileNamePart(input));
+  if (folder.empty()) return FolderPart(input) + name;
+  return platform::Utf8Path(platform::NativePath(std::string(folder)) / platform::NativePath(name));
+}
 
-  const RealResult minimum = ParseReal(host.MinDistanceText());
+RunReport RunConversion(const RunRequest& request, Conversation& host) {
+  RunReport report;
+  ConversionContext c(host, request.TempFolder);
+
+  const RealResult minimum = ParseReal(request.MinDistance);
   c.ValCode = minimum.Code;
   if (c.ValCode != 0 || minimum.Value < 0) {
     host.ShowError("Illegal value for Minimum distance between points");
-    return RunOutcome::Refused;
+    return report;
   }
   c.Thinning = minimum.Value > 0;
   c.MinDistance = minimum.Value / 3600;
 
-  // The form of every DXF and Shape input, whatever another reader chose
-  // before it.
-  bool unitsLatLong = false;
-  if (const Format* filter = FormatOfCode(host.FilterIndex()); filter && filter->TakesUnitsAnswer) {
-    unitsLatLong = true;
+  // The form of every input whose file does not say it, whatever another
+  // reader chose before it.
+  bool unitsLatLong = request.Units != UnitsAnswer::Metres;
+  if (request.Units == UnitsAnswer::Ask) {
     if (const std::optional<bool> latLong = host.AskCoordUnits()) unitsLatLong = *latLong;
   }
   c.LatLong = unitsLatLong;
 
-  const std::vector<std::string> files = host.FileList();
+  const std::size_t count = request.Files.size();
+  const auto finish = [&](RunOutcome outcome) {
+    report.Outcome = outcome;
+    report.LatLong = c.LatLong;
+    report.XMin = c.XMin;
+    report.YMin = c.YMin;
+    report.XMax = c.XMax;
+    report.YMax = c.YMax;
+    return report;
+  };
   std::vector<std::pair<std::string, std::string>> written;  // output, input
-  for (std::size_t index = 0; index < files.size(); ++index) {
-    if (host.Cancelled()) return RunOutcome::Cancelled;
-    c.InFileName = files[index];
-    c.OutFileName = host.OutputFileName(index);
+  for (std::size_t index = 0; index < count; ++index) {
+    if (host.Cancelled()) return finish(RunOutcome::Cancelled);
+    c.InFileName = request.Files[index].Input;
+    c.OutFileName = request.Files[index].Output;
 
     if (const std::string refusal = UnreadableInput(c.InFileName); !refusal.empty()) {
       host.ShowWarning(refusal);
@@ -176,7 +157,7 @@ RunOutcome ConvertButtonClick(Host& host, uint8_t& fileType) {
     }
     const Format* format = FormatOfPath(c.InFileName);
     if (format == nullptr) {
-      fileType = kNoFormat;
+      report.LastFormat = kNoFormat;
       host.ShowWarning("Not a file type that is read (" + ExtensionList() + ") : " + c.InFileName);
       continue;
     }
@@ -194,12 +175,12 @@ RunOutcome ConvertButtonClick(Host& host, uint8_t& fileType) {
       continue;
     }
     if (Exists(c.OutFileName)) {
-      const bool replace = host.Confirm("Replace existing file " + c.OutFileName + "?");
-      if (host.Cancelled()) return RunOutcome::Cancelled;
+      const bool replace = host.AskReplace(c.OutFileName);
+      if (host.Cancelled()) return finish(RunOutcome::Cancelled);
       if (!replace) continue;
     }
 
-    fileType = format->Code;
+    report.LastFormat = format->Code;
     if (format->TakesUnitsAnswer) c.LatLong = unitsLatLong;
     // Reset only for a file converted: the report's corners are those of the
     // last file written, whatever inputs were passed over after it.
@@ -207,28 +188,27 @@ RunOutcome ConvertButtonClick(Host& host, uint8_t& fileType) {
     c.YMin = 1e30;
     c.XMax = -1e30;
     c.YMax = -1e30;
-    host.SetInputNumber(index, files.size());
-    host.Start("Creating " + FileNamePart(c.OutFileName) + " from " + FileNamePart(c.InFileName));
+    report.Written.push_back(c.OutFileName);
+    host.FileStarted(FileFacts{index, count, c.InFileName, c.OutFileName});
     c.SegmentStart = true;
     c.SegmentNo = 0;
     c.NonFinitePoints = 0;
     c.OutOfRangePoints = 0;
+    c.Refused = false;
     c.Watch.Restart();
-    const int refusalsBefore = ui.Errors();
     try {
       ConvertOneFile(c, *format);
     } catch (const RunStopped&) {
       CloseAfterStop(c);
-      return RunOutcome::Cancelled;
+      return finish(RunOutcome::Cancelled);
     }
     written.emplace_back(c.OutFileName, c.InFileName);
-    if (host.Cancelled()) return RunOutcome::Cancelled;
-    if (ui.Errors() == refusalsBefore) WarnAfterFile(c, host);
+    if (host.Cancelled()) return finish(RunOutcome::Cancelled);
+    if (!c.Refused) WarnAfterFile(c, host);
   }
-  if (host.Cancelled()) return RunOutcome::Cancelled;
+  if (host.Cancelled()) return finish(RunOutcome::Cancelled);
   host.Hide();
-  host.ShowCompletion(CompletionReport(c.LatLong, c.XMin, c.YMin, c.XMax, c.YMax), c.LatLong, c.XMin > c.XMax);
-  return RunOutcome::Completed;
+  return finish(RunOutcome::Completed);
 }
 
 }  // namespace tessaline

@@ -143,8 +143,8 @@ TEST(Cli, UnitsAnswerAppliesWhenADxfOrShapeInputIsGiven) {
   test::TempDir dir;
   dir.Write("a.csv", "");
   dir.Write("b.Dxf", "");
-  // Not asked: nothing sets the form, which starts as easting,northing.
-  EXPECT_NE(RunCli(dir, "-u degrees a.csv").Out.find("EASTING,NORTHING."), std::string::npos);
+  // Fault: a run that converted nothing reported a form and corners of no file.
+  EXPECT_EQ(RunCli(dir, "-u degrees a.csv").Out, "No file was converted.\n");
   EXPECT_NE(RunCli(dir, "-f -u degrees a.csv b.Dxf").Out.find("LATITUDE+LONGITUDE."), std::string::npos);
   EXPECT_NE(RunCli(dir, "-f -u metres a.csv b.Dxf").Out.find("EASTING,NORTHING."), std::string::npos);
 }
@@ -308,9 +308,8 @@ TEST(Cli, ProgressWithoutEscapesIsBlankedWithSpaces) {
   if (child == 0) {
     cli::Options options;
     options.EraseByEscape = false;
-    cli::ConvertHost host(options, {"a.dat"}, {"a.bdy"}, "");
-    host.SetInputNumber(0, 1);
-    host.Start("Creating a.bdy from a.dat");
+    cli::ConvertHost host(options);
+    host.FileStarted(FileFacts{0, 1, "/m/a.dat", "/m/a.bdy"});
     host.ClearProgress();
     _exit(0);
   }

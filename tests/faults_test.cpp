@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/util.h"
 #include "run/run.h"
 #include "support/fixture.h"
 #include "support/terminal.h"

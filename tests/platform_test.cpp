@@ -65,7 +65,7 @@ TEST(Platform, RunWithATemporaryFolderOutsideTheAnsiCodePage) {
   host.SaveName = dir.Path("a.bdy");
   host.Temp = temp;
   uint8_t fileType = 0;
-  EXPECT_EQ(ConvertButtonClick(host, fileType), RunOutcome::Completed);
+  EXPECT_EQ(test::Run(host, fileType), RunOutcome::Completed);
   EXPECT_EQ(test::Body(dir.Path("a.bdy")), (std::vector<std::string>{"2.00000+1.00000", "-1"}));
   EXPECT_TRUE(fs::is_empty(platform::NativePath(temp)));
 }

@@ -124,7 +124,7 @@ ReadBack ConvertAndReadBack(const fs::path& input, int filter, bool degrees,
   host.Filter = filter;
   host.UnitsAnswer = degrees;
   uint8_t fileType = 0;
-  ConvertButtonClick(host, fileType);
+  test::Run(host, fileType);
   ReadBack r;
   Collect collect;
   if (!ReadBdyFile(dir.Path("out.bdy"), collect, r.Summary, r.Error)) return r;
@@ -251,7 +251,7 @@ TEST(RoundTrip, CaseTableOutputsReadBackAsWritten) {
         host.Filter = table.Filter;
         uint8_t fileType = 0;
         try {
-          ConvertButtonClick(host, fileType);
+          test::Run(host, fileType);
         } catch (const std::exception&) {
           // A run that ends with an error leaves what it wrote; that must read back too.
         }

@@ -2,6 +2,7 @@
 
 #include "engine/context.h"
 #include "engine/writer.h"
+#include "engine/util.h"
 #include "run/run.h"
 #include "support/fixture.h"
 
@@ -17,7 +18,7 @@ struct Batch {
     host.Temp = dir.Root().string();
     host.SaveName = dir.Path("out.bdy");
   }
-  RunOutcome Run() { return ConvertButtonClick(host, fileType); }
+  RunOutcome Run() { return test::Run(host, fileType); }
   test::TempDir dir;
   test::ScriptedHost host;
   uint8_t fileType = 9;
@@ -58,7 +59,7 @@ TEST(Run, UnitsQuestionIsAskedOnceForFilters5And6) {
     Batch b;
     b.host.Filter = k.Filter;
     b.host.UnitsAnswer = k.Answer;
-    b.host.Files = {b.dir.Write("a.csv", "x"), b.dir.Write("b.csv", "y")};
+    b.host.Files = {b.dir.Write("a.dxf", "0\r\nEOF\r\n"), b.dir.Write("b.dxf", "0\r\nEOF\r\n")};
     EXPECT_EQ(b.Run(), RunOutcome::Completed);
     EXPECT_EQ(b.host.UnitsAsked, k.Asked);
     EXPECT_NE(b.host.Messages.back().Text.find(k.Form), std::string::npos) << k.Filter;
@@ -120,15 +121,16 @@ TEST(Run, MissingFileIsWarnedAndTheReportShowsTheLastFile) {
 }
 
 TEST(Run, ReportCorners) {
-  EXPECT_NE(CompletionReport(true, 151.25, -33.5, 0, 0).find("\r\nSW corner=  33.50000S + 151.25000E\r\n"),
+  EXPECT_NE(CompletionReport(true, 151.25, -33.5, 152, 0).find("\r\nSW corner=  33.50000S + 151.25000E\r\n"),
             std::string::npos);
   const std::string en = CompletionReport(false, 530000, 180000, 540000, 190000);
   EXPECT_NE(en.find("SW corner=  530.00000 , 180.00000\r\nNE corner=  540.00000 , 190.00000"), std::string::npos);
   EXPECT_NE(CompletionReport(true, 0, 0, 0, -0.000001).find("NE corner=  0.00000S + 0.00000E"), std::string::npos);
-  // Nothing converted: the extents' start values, written out in full.
-  EXPECT_NE(CompletionReport(true, 1e30, 1e30, -1e30, -1e30)
-                .find("SW corner=  1000000000000000019884624838656.00000N + 1000000000000000019884624838656.00000E"),
-            std::string::npos);
+  // Fault: a file that wrote nothing reported its extents' start values,
+  // 31 digits that read like a place.
+  EXPECT_EQ(CompletionReport(true, 1e30, 1e30, -1e30, -1e30),
+            "Procedure completed.\r\nCo-ordinates have been written as LATITUDE+LONGITUDE.\r\n"
+            "No line work was written.");
 }
 
 TEST(Run, ExistingOutputIsReplacedOnlyOnYes) {
@@ -342,13 +344,13 @@ TEST(Run, RangeOfLatitudeAndLongitude) {
   host.Filter = 5;
   host.UnitsAnswer = false;
   uint8_t type = 0;
-  ConvertButtonClick(host, type);
+  test::Run(host, type);
   EXPECT_EQ(host.Messages.size(), 1u);
   // Answered degrees, it is warned about.
   host.Messages.clear();
   host.UnitsAnswer = true;
   host.ConfirmAnswers = {true};
-  ConvertButtonClick(host, type);
+  test::Run(host, type);
   ASSERT_EQ(host.Messages.size(), 3u);
   EXPECT_EQ(host.Messages[1].Text,
             "2 points lie outside the range of latitude and longitude: is the file in easting,northing metres?");

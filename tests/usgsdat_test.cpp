@@ -71,7 +71,7 @@ TEST(ReadUsgsDat, CancelTakenAfterTheFirstSegmentStopsAfterTheSecond) {
   host.Temp = dir.Root().string();
   host.CancelAtSetLine = 1;
   uint8_t type = 0;
-  EXPECT_EQ(ConvertButtonClick(host, type), RunOutcome::Cancelled);
+  EXPECT_EQ(test::Run(host, type), RunOutcome::Cancelled);
   EXPECT_EQ(test::Body(dir.Path("out.bdy")), (Lines{"2.00000+1.00000", "-1", "4.00000+3.00000", "-1", "-1"}));
   EXPECT_EQ(host.StatusLine[1], "Segment 1");
   for (const auto& m : host.Messages) EXPECT_NE(m.Kind, "information");

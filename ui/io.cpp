@@ -23,6 +23,7 @@
 
 #include "readers/formats.h"
 #include "run/run.h"
+#include "engine/util.h"
 #include "engine/writer.h"
 #include "ui/coordunitsu.h"
 #include "ui/preview.h"
@@ -221,58 +222,43 @@ QString SettingsPath() {
   return QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)).filePath("tessaline.ini");
 }
 
-// The run's view of the desktop program: its inputs come from the main
-// window, its progress goes to the status window, its questions to dialogs.
-class Tiomain::RunHost : public Host {
+// The run's conversation with the desktop user: progress goes to the status
+// window, messages and questions to dialogs.
+class Tiomain::RunHost : public Conversation {
  public:
   RunHost(Tiomain& main, TStatusForm& status, TCoOrdUnitstDlg& units)
       : main_(main), status_(status), units_(units) {}
 
-  void Start(std::string_view title) override {
-    lastOutput_ = OutputFileName(index_);
-    status_.Start(title);
+  void FileStarted(const FileFacts& file) override {
+    status_.Start(QPath(FileNamePart(file.Output)), QPath(FileNamePart(file.Input)));
   }
-  void SetLine(int line, std::string_view text) override { status_.SetLine(line, text); }
-  void SetProgress(uint64_t done, uint64_t total) override { status_.SetProgress(done, total); }
+  void Working(std::string_view what) override { status_.SetLine(2, what); }
+  void SegmentReached(int64_t segment) override {
+    char text[64];
+    status_.SetLine(2, {text, SegmentText(segment, text)});
+  }
+  void SegmentDone(int64_t segment, int64_t points) override {
+    char text[64];
+    status_.SetLine(3, {text, SegmentDoneText(segment, points, text)});
+  }
+  void BytesRead(uint64_t done, uint64_t total) override { status_.SetProgress(done, total); }
   bool Cancelled() const override { return status_.Cancelled(); }
   void Hide() override { status_.Hide(); }
 
   void ShowError(std::string_view text) override { main_.Message(MessageKind::Error, MessageText(text)); }
   void ShowWarning(std::string_view text) override { main_.Message(MessageKind::Warning, MessageText(text)); }
-  bool Confirm(std::string_view text) override {
-    return main_.dialogs_->Message(main_.MessageParent(), MessageKind::Confirm, MessageText(text));
-  }
-  void ShowInformation(std::string_view text) override {
-    main_.Message(MessageKind::Information, MessageText(text));
-  }
-  void SetInputNumber(std::size_t index, std::size_t) override { index_ = index; }
-  void ShowCompletion(std::string_view report, bool, bool lastWroteNothing) override {
-    const bool show = main_.dialogs_->Completion(main_.MessageParent(), MessageText(report));
-    // A file that wrote nothing has nothing to show but its header.
-    if (show && !lastOutput_.empty() && !lastWroteNothing) main_.ShowLineWork(QPath(lastOutput_));
+  bool AskReplace(std::string_view output) override {
+    return main_.dialogs_->Message(main_.MessageParent(), MessageKind::Confirm, MessageText(ReplaceQuestion(output)));
   }
   std::optional<bool> AskCoordUnits() override {
     if (main_.dialogs_->ExecModal(units_) != QDialog::Accepted) return std::nullopt;
     return units_.RadioButton1->isChecked();
   }
 
-  std::string MinDistanceText() const override { return main_.Edit1->text().toStdString(); }
-  int FilterIndex() const override { return main_.OpenFormatCode; }
-  std::vector<std::string> FileList() const override {
-    std::vector<std::string> files;
-    for (const QString& f : main_.OpenFileList) files.push_back(Path8(f));
-    return files;
-  }
-  std::string SaveFileName() const override { return Path8(main_.SaveFileName); }
-  // The program's working folder, a per-user cache folder set at start-up.
-  std::string TempFolder() const override { return {}; }
-
  private:
   Tiomain& main_;
   TStatusForm& status_;
   TCoOrdUnitstDlg& units_;
-  std::size_t index_ = 0;
-  std::string lastOutput_;  // of the input converted last
 };
 
 Tiomain::Tiomain(Dialogs* dialogs, QWidget* parent) : QWidget(parent) {
@@ -432,7 +418,25 @@ void Tiomain::OutFileBrowseClick() {
   const std::string saveName = Path8(SaveFileName);
   Remember("Directories", "OutFile", FolderPart(saveName));
   Remember("Files", "OutFile", FileNamePart(saveName));
+  ConvertButtonClick();
+}
+
+void Tiomain::ConvertButtonClick() {
+  RunRequest request;
+  request.MinDistance = Edit1->text().toStdString();
+  const Format* format = FormatOfCode(OpenFormatCode);
+  request.Units = format && format->TakesUnitsAnswer ? UnitsAnswer::Ask : UnitsAnswer::Degrees;
+  // The program's working folder, a per-user cache folder set at start-up.
+  request.TempFolder = {};
+  // Several inputs are written into the folder of the name the save dialog
+  // gave, each named after its input.
+  const std::string saveName = Path8(SaveFileName);
+  for (const QString& file : OpenFileList) {
+    const std::string input = Path8(file);
+    request.Files.push_back({input, OpenFileList.size() == 1 ? saveName : OutputPath(input, FolderPart(saveName))});
+  }
   RunHost host(*this, *statusForm_, *unitsDialog_);
+  RunReport report;
   {
     // However the run ends, its status window goes: left on top, it would
     // cover the error box and the next command's dialogs.
@@ -444,9 +448,14 @@ void Tiomain::OutFileBrowseClick() {
         main.statusForm_->Hide();
       }
     } running(*this);
-    ConvertButtonClick(host, FileType);
+    report = RunConversion(request, host);
   }
+  if (report.LastFormat) FileType = *report.LastFormat;
   Remember("Files", "FileType", FileType);
+  if (report.Outcome != RunOutcome::Completed) return;
+  const bool show = dialogs_->Completion(MessageParent(), MessageText(report.Text()));
+  // A file that wrote nothing has nothing to show but its header.
+  if (show && !report.Written.empty() && !report.LastWroteNothing()) ShowLineWork(QPath(report.Written.back()));
 }
 
 void Tiomain::ExitButtonClick() { close(); }

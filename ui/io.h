@@ -78,6 +78,8 @@ class Tiomain : public QWidget {
   void FormCreate();
   void InFileBrowseClick();
   void OutFileBrowseClick();
+  // Converts what the dialogs gave, then shows the completion report.
+  void ConvertButtonClick();
   void ExitButtonClick();
   void FormClose();
 

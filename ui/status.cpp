@@ -55,15 +55,12 @@ QFont TitleFont() {
 
 }  // namespace
 
-QString FitTitle(const QString& title, const QFontMetrics& metrics, int width) {
+QString FitTitle(const QString& output, const QString& input, const QFontMetrics& metrics, int width) {
   const auto fits = [&](const QString& text) { return metrics.horizontalAdvance(text) <= width; };
-  if (fits(title)) return title;
   const QString creating = "Creating ", from = " from ";
-  const qsizetype at = title.startsWith(creating) ? title.indexOf(from, creating.size()) : -1;
-  if (at < 0) return metrics.elidedText(title, Qt::ElideMiddle, width);
-
-  QString names[2] = {title.mid(creating.size(), at - creating.size()), title.mid(at + from.size())};
+  QString names[2] = {output, input};
   const auto joined = [&] { return creating + names[0] + from + names[1]; };
+  if (fits(joined())) return joined();
   // Leading folders go first, from the longer name, so that both file names
   // stay whole as long as they can.
   for (;;) {
@@ -140,8 +137,8 @@ TStatusForm::TStatusForm(QWidget* parent) : QDialog(parent) {
   });
 }
 
-void TStatusForm::Start(std::string_view title) {
-  ShowTitle(QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
+void TStatusForm::Start(const QString& output, const QString& input) {
+  ShowTitle(output, input);
   cancelled_ = false;
   for (std::string& line : lines_) line.clear();
   progress_ = -1;
@@ -152,7 +149,8 @@ void TStatusForm::Start(std::string_view title) {
 
 // The window grows to show the whole title, as far as the screen allows;
 // beyond that the title is shortened in the middle.
-void TStatusForm::ShowTitle(const QString& title) {
+void TStatusForm::ShowTitle(const QString& output, const QString& input) {
+  const QString title = "Creating " + output + " from " + input;
   const Scale s(120);
   const QFontMetrics metrics(TitleFont());
   // Room for the window icon and the title bar's buttons beside the text.
@@ -167,7 +165,7 @@ void TStatusForm::ShowTitle(const QString& title) {
     ProgressBar->resize(CancelButton->x() - s(16) - ProgressBar->x(), ProgressBar->height());
     if (isVisible()) CentreOnScreen(*this);
   }
-  setWindowTitle(FitTitle(title, metrics, width - buttons));
+  setWindowTitle(FitTitle(output, input, metrics, width - buttons));
 }
 
 void TStatusForm::SetLine(int line, std::string_view text) {

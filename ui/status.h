@@ -17,11 +17,10 @@ class QPushButton;
 
 namespace tessaline::ui {
 
-// title as it fits width pixels in metrics: whole when it fits, otherwise
-// with the names of "Creating X from Y" shortened in the middle, leading
-// folders first ("Creating big.bdy from …/maps/big.dat"); any other title
-// loses its middle.
-QString FitTitle(const QString& title, const QFontMetrics& metrics, int width);
+// "Creating OUTPUT from INPUT" as it fits width pixels in metrics: whole
+// when it fits, otherwise with the names shortened in the middle, leading
+// folders first ("Creating big.bdy from …/maps/big.dat").
+QString FitTitle(const QString& output, const QString& input, const QFontMetrics& metrics, int width);
 
 class TStatusForm : public QDialog {
   Q_OBJECT
@@ -29,7 +28,8 @@ class TStatusForm : public QDialog {
  public:
   explicit TStatusForm(QWidget* parent = nullptr);
 
-  void Start(std::string_view title);
+  // A new input: the names of the output being created and of its input.
+  void Start(const QString& output, const QString& input);
   // Lines 1 to 3; any other number changes no line but does the rest.
   void SetLine(int line, std::string_view text);
   // done of total bytes of the current input; total 0 hides the bar.
@@ -56,7 +56,7 @@ class TStatusForm : public QDialog {
 
  private:
   void FormShow();
-  void ShowTitle(const QString& title);
+  void ShowTitle(const QString& output, const QString& input);
   // Shows what changed, at most once a frame; the last change of a burst
   // follows from a timer.
   void ShowSoon();

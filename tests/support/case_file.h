@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "run/run.h"
+#include "engine/util.h"
 #include "support/fixture.h"
 
 namespace tessaline::test {
@@ -99,7 +100,7 @@ inline void RunBatch(const TempDir& dir, const std::vector<std::string>& inputs,
   result.Host.Temp = dir.Root().string();
   result.Host.MinDistance = minDistance;
   uint8_t fileType = 0;
-  ConvertButtonClick(result.Host, fileType);
+  test::Run(result.Host, fileType);
   for (const std::string& name : inputs)
     result.Bodies.push_back(Body(inputs.size() == 1 ? dir.Path("out.bdy") : dir.Path(DerivedOutputName(name))));
 }

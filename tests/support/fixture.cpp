@@ -85,7 +85,7 @@ Conversion Convert(const std::string& name, const std::string& bytes, const std:
   result.Host.MinDistance = minDistance;
   result.Host.Filter = filter;
   uint8_t fileType = 0;
-  ConvertButtonClick(result.Host, fileType);
+  test::Run(result.Host, fileType);
   result.Body = Body(dir.Path("out.bdy"));
   return result;
 }

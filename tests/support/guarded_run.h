@@ -30,7 +30,7 @@ inline GuardedConversion ConvertGuarded(const std::string& name, const std::stri
   if (setup) setup(result.Host);
   uint8_t fileType = 0;
   try {
-    ConvertButtonClick(result.Host, fileType);
+    test::Run(result.Host, fileType);
   } catch (const InputError& e) {
     result.Error = e.Reason();
   } catch (const std::exception& e) {

@@ -1,13 +1,15 @@
 #pragma once
-// A host for tests: records every message and progress call, answers
-// questions from lists, and can press Cancel at a chosen SetLine.
+// A conversation for tests: records every message and progress call, answers
+// questions from lists, and can press Cancel at a chosen status line. It also
+// holds what the desktop's dialogs would give a run (Run builds the request).
 #include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "engine/host.h"
+#include "engine/conversation.h"
+#include "run/run.h"
 
 namespace tessaline::test {
 
@@ -17,7 +19,7 @@ struct Message {
   bool operator==(const Message&) const = default;
 };
 
-class ScriptedHost : public Host {
+class ScriptedHost : public Conversation {
  public:
   // Inputs of the run.
   std::string MinDistance = "0";
@@ -43,33 +45,37 @@ class ScriptedHost : public Host {
   std::vector<std::pair<uint64_t, uint64_t>> Progress;  // done, total
   std::vector<std::pair<std::size_t, std::size_t>> InputNumbers;
 
-  void Start(std::string_view title) override;
-  void SetLine(int line, std::string_view text) override;
+  void FileStarted(const FileFacts& file) override;
+  void Working(std::string_view what) override { SetLine(2, what); }
+  void SegmentReached(int64_t segment) override;
+  void SegmentDone(int64_t segment, int64_t points) override;
   bool Cancelled() const override { return cancelled_; }
   void Hide() override { ++Hides; }
-  void SetProgress(uint64_t done, uint64_t total) override;
+  void BytesRead(uint64_t done, uint64_t total) override;
   bool MustStopNow() const override { return stopNow_; }
-  void SetInputNumber(std::size_t index, std::size_t count) override { InputNumbers.emplace_back(index, count); }
   void ShowError(std::string_view text) override { Messages.push_back({"error", std::string(text)}); }
   void ShowWarning(std::string_view text) override { Messages.push_back({"warning", std::string(text)}); }
-  bool Confirm(std::string_view text) override;
-  void ShowInformation(std::string_view text) override {
-    Messages.push_back({"information", std::string(text)});
-  }
+  bool AskReplace(std::string_view output) override;
   std::optional<bool> AskCoordUnits() override {
     ++UnitsAsked;
     return UnitsAnswer;
   }
-  std::string MinDistanceText() const override { return MinDistance; }
-  int FilterIndex() const override { return Filter; }
-  std::vector<std::string> FileList() const override { return Files; }
-  std::string SaveFileName() const override { return SaveName; }
-  std::string TempFolder() const override { return Temp; }
+
+  // The request the desktop would make of the dialogs' answers: a filter
+  // that asks the units question asks it; any other leaves those inputs in
+  // metres, as a run without the question always has.
+  RunRequest Request() const;
 
  private:
+  void SetLine(int line, std::string_view text);
   bool cancelled_ = false;
   bool stopNow_ = false;
   int setLineCalls_ = 0;
 };
+
+// Runs the request of host's answers with host as the conversation, as the
+// desktop does: the completion report is recorded as an information message.
+// lastFormat takes the code of the last input taken up.
+RunOutcome Run(ScriptedHost& host, uint8_t& lastFormat);
 
 }  // namespace tessaline::test

@@ -41,29 +41,6 @@ class ScriptedDialogs : public Dialogs {
   }
 };
 
-// The command-line tool's quiet host: no progress, every answer given.
-class QuietHost : public tessaline::Host {
- public:
-  QuietHost(std::string input, std::string output) : input_(std::move(input)), output_(std::move(output)) {}
-  void Start(std::string_view) override {}
-  void SetLine(int, std::string_view) override {}
-  bool Cancelled() const override { return false; }
-  void Hide() override {}
-  void ShowError(std::string_view) override {}
-  void ShowWarning(std::string_view) override {}
-  bool Confirm(std::string_view) override { return true; }
-  void ShowInformation(std::string_view) override {}
-  std::optional<bool> AskCoordUnits() override { return true; }
-  std::string MinDistanceText() const override { return "0"; }
-  int FilterIndex() const override { return 1; }
-  std::vector<std::string> FileList() const override { return {input_}; }
-  std::string SaveFileName() const override { return output_; }
-  std::string TempFolder() const override { return {}; }
-
- private:
-  std::string input_, output_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -89,7 +66,10 @@ int main(int argc, char** argv) {
 
   // Alternate the two so that both see the same machine.
   double bestDesktop = 1e300, bestQuiet = 1e300;
-  QuietHost quiet(argv[1], std::string(argv[2]) + ".quiet");
+  // The run without a face, as the command-line tool makes it.
+  tessaline::RunRequest quiet;
+  quiet.Files = {{argv[1], std::string(argv[2]) + ".quiet"}};
+  tessaline::QuietConversation nobody;
   for (int i = 0; i < runs; ++i) {
     QElapsedTimer timer;
     timer.start();
@@ -97,8 +77,7 @@ int main(int argc, char** argv) {
     bestDesktop = std::min(bestDesktop, timer.nsecsElapsed() / 1e9);
     QApplication::processEvents();
     timer.restart();
-    uint8_t fileType = 0;
-    tessaline::ConvertButtonClick(quiet, fileType);
+    tessaline::RunConversion(quiet, nobody);
     bestQuiet = std::min(bestQuiet, timer.nsecsElapsed() / 1e9);
   }
   if (dialogs.Errors != 0) return 1;

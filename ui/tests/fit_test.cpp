@@ -111,9 +111,8 @@ TEST_F(FitsTheScreen, TheMessagesTheUnitsDialogAndTheStatusWindowFit) {
   ExpectOnScreen(units);
   units.reject();
 
-  const QString title = "Creating coastline-south.bdy from /home/someone/maps/surveys/2019/"
-                        "coastline-and-islands-of-the-south/coastline-south.dat";
-  status.Start(title.toStdString());
+  status.Start("coastline-south.bdy",
+               "/home/someone/maps/surveys/2019/coastline-and-islands-of-the-south/coastline-south.dat");
   ExpectOnScreen(status);
   const QString shown = status.windowTitle();
   EXPECT_TRUE(shown.startsWith("Creating coastline-south.bdy from ")) << shown.toStdString();

@@ -367,8 +367,8 @@ TEST_F(TiomainTest, FileTypeIsStoredOnlyAfterARun) {
 }
 
 TEST_F(TiomainTest, TheUnitsDialogAnswersTheRun) {
-  const QString other = Data("points.csv");
-  WriteFile(other, "");
+  const QString other = Data("points.dxf");
+  WriteFile(other, "0\r\nEOF\r\n");
   const auto runWith = [&](std::function<int(QDialog&)> answer) {
     dialogs.Units = std::move(answer);
     dialogs.Messages.clear();

@@ -21,7 +21,7 @@ TEST(Screenshots, EachWindowIsSaved) {
   TCoOrdUnitstDlg units;
   main.UseWindows(status, units);
   main.show();
-  status.Start("Creating ROADS.bdy from ROADS.DAT");
+  status.Start("ROADS.bdy", "ROADS.DAT");
   status.SetLine(1, "MAPGEN line file");
   status.SetLine(2, "Segment 1234");
   units.show();

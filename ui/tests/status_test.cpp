@@ -56,13 +56,14 @@ TEST_F(StatusFormTest, LooksAsDesigned) {
 
 // Fault: the title was cut at 80 characters and lost the input's name.
 TEST_F(StatusFormTest, StartShowsTheTitleWholeAndClearsTheLines) {
-  form.Start("first");
+  form.Start("first.bdy", "first.dat");
   form.SetLine(2, "Segment 1");
   form.CancelButton->click();
   ASSERT_TRUE(form.Cancelled());
-  const QString title = "Creating coastline-of-the-southern-islands.bdy from coastline-of-the-southern-islands.dat";
+  const QString output = "coastline-of-the-southern-islands.bdy", input = "coastline-of-the-southern-islands.dat";
+  const QString title = "Creating " + output + " from " + input;
   ASSERT_GT(title.size(), 80);
-  form.Start(title.toStdString());
+  form.Start(output, input);
   EXPECT_EQ(form.windowTitle(), title);
   QFont titleFont = QApplication::font();
   titleFont.setBold(true);
@@ -75,7 +76,7 @@ TEST_F(StatusFormTest, StartShowsTheTitleWholeAndClearsTheLines) {
   for (int n = 1; n <= 3; ++n) EXPECT_EQ(form.Line(n), "") << n;
   EXPECT_EQ(form.Label2->text(), "");
   // A short title leaves the window as designed.
-  form.Start("Creating a.bdy from a.dat");
+  form.Start("a.bdy", "a.dat");
   EXPECT_EQ(form.size(), QSize(Scaled(427), Scaled(156)));
 }
 
@@ -83,35 +84,35 @@ TEST(StatusTitle, ShortensTheNamesInTheMiddleOnlyAsFarAsNeeded) {
   const QFontMetrics metrics(QApplication::font());
   const auto width = [&](const QString& text) { return metrics.horizontalAdvance(text); };
   struct Case {
-    QString Title;
+    QString Output, Input;
     int Width;
     QString Expected;  // empty: only checked to fit and to keep its ends
+    QString Title() const { return "Creating " + Output + " from " + Input; }
   };
   const QString longName = QString(60, 'a') + "-" + QString(60, 'b');
   const Case cases[] = {
-      {"Creating big.bdy from big.dat", width("Creating big.bdy from big.dat"), "Creating big.bdy from big.dat"},
-      {"Creating big.bdy from /home/someone/maps/big.dat", width("Creating big.bdy from \u2026/maps/big.dat"),
+      {"big.bdy", "big.dat", width("Creating big.bdy from big.dat"), "Creating big.bdy from big.dat"},
+      {"big.bdy", "/home/someone/maps/big.dat", width("Creating big.bdy from \u2026/maps/big.dat"),
        "Creating big.bdy from \u2026/maps/big.dat"},
-      {"Creating /out/year/coast.bdy from /in/surveys/2019/coast.dat",
-       width("Creating \u2026/coast.bdy from \u2026/coast.dat"), "Creating \u2026/coast.bdy from \u2026/coast.dat"},
-      {"Creating " + longName + ".bdy from /maps/" + longName + ".dat", 300, ""},
-      {"Examining " + longName + " and " + longName, 300, ""},
+      {"/out/year/coast.bdy", "/in/surveys/2019/coast.dat", width("Creating \u2026/coast.bdy from \u2026/coast.dat"),
+       "Creating \u2026/coast.bdy from \u2026/coast.dat"},
+      {longName + ".bdy", "/maps/" + longName + ".dat", 300, ""},
   };
   for (const Case& c : cases) {
-    const QString shown = tessaline::ui::FitTitle(c.Title, metrics, c.Width);
+    const QString shown = tessaline::ui::FitTitle(c.Output, c.Input, metrics, c.Width);
     EXPECT_LE(width(shown), c.Width) << shown.toStdString();
     if (!c.Expected.isEmpty()) {
       EXPECT_EQ(shown, c.Expected);
       continue;
     }
     EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
-    EXPECT_EQ(shown.left(9), c.Title.left(9));
-    EXPECT_EQ(shown.right(4), c.Title.right(4));
+    EXPECT_EQ(shown.left(9), c.Title().left(9));
+    EXPECT_EQ(shown.right(4), c.Title().right(4));
   }
 }
 
 TEST_F(StatusFormTest, SetLineChangesOnlyLinesOneToThree) {
-  form.Start("Creating a.bdy from a.dat");
+  form.Start("a.bdy", "a.dat");
   form.SetLine(1, "one");
   form.SetLine(2, std::string(80, 'x') + "cut");
   form.SetLine(3, "three");
@@ -128,7 +129,7 @@ TEST_F(StatusFormTest, SetLineChangesOnlyLinesOneToThree) {
 // Every call handles what is waiting, also with a line number that changes
 // nothing, and returns without waiting for more.
 TEST_F(StatusFormTest, SetLineHandlesEveryWaitingEvent) {
-  form.Start("title");
+  form.Start("a.bdy", "a.dat");
   for (int n : {0, 2, 4}) {
     int handled = 0;
     for (int i = 0; i < 3; ++i) QMetaObject::invokeMethod(&form, [&] { ++handled; }, Qt::QueuedConnection);
@@ -138,7 +139,7 @@ TEST_F(StatusFormTest, SetLineHandlesEveryWaitingEvent) {
 }
 
 TEST_F(StatusFormTest, APressOnCancelTakesEffectInTheNextSetLine) {
-  form.Start("title");
+  form.Start("a.bdy", "a.dat");
   QMetaObject::invokeMethod(form.CancelButton, "click", Qt::QueuedConnection);
   EXPECT_FALSE(form.Cancelled());
   form.SetLine(2, "Segment 1");
@@ -151,18 +152,18 @@ TEST_F(StatusFormTest, APressOnCancelTakesEffectInTheNextSetLine) {
 }
 
 TEST_F(StatusFormTest, EscapeAndTheCloseBoxCancelToo) {
-  form.Start("title");
+  form.Start("a.bdy", "a.dat");
   QTest::keyClick(&form, Qt::Key_Escape);
   EXPECT_TRUE(form.Cancelled());
   EXPECT_FALSE(form.isVisible());
-  form.Start("title");
+  form.Start("a.bdy", "a.dat");
   form.close();
   EXPECT_TRUE(form.Cancelled());
   EXPECT_FALSE(form.isVisible());
 }
 
 TEST_F(StatusFormTest, TheBarShowsHowFarTheInputIsRead) {
-  form.Start("Creating a.bdy from a.dat");
+  form.Start("a.bdy", "a.dat");
   EXPECT_FALSE(form.ProgressBar->isVisible());  // until a reader tells
   struct Step {
     uint64_t Done, Total;
@@ -187,13 +188,13 @@ TEST_F(StatusFormTest, TheBarShowsHowFarTheInputIsRead) {
     }
   }
   // The next file starts without a bar.
-  form.Start("Creating b.bdy from b.dat");
+  form.Start("b.bdy", "b.dat");
   EXPECT_EQ(form.Progress(), -1);
   EXPECT_FALSE(form.ProgressBar->isVisible());
 }
 
 TEST_F(StatusFormTest, HideKeepsLinesAndCancelled) {
-  form.Start("title");
+  form.Start("a.bdy", "a.dat");
   form.SetLine(3, "kept");
   form.Hide();
   EXPECT_FALSE(form.isVisible());

@@ -252,7 +252,7 @@ TEST_F(UnderWindowManager, TheMainWindowTheUnitsDialogAndTheStatusWindow) {
   // commands off meanwhile.
   main.InFileBrowse->setEnabled(false);
   main.ExitButton->setEnabled(false);
-  status.Start("Creating big.bdy from big.dat");
+  status.Start("big.bdy", "big.dat");
   status.SetLine(2, "Segment 73648");
   status.SetProgress(96'100'000, 228'705'520);
   Settle();
