@@ -4,12 +4,10 @@
 // context and carries on; CheckInput raises it.
 #include <algorithm>
 #include <bit>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -17,102 +15,10 @@
 #include "engine/host.h"
 #include "engine/numbers.h"
 #include "engine/outputpipe.h"
+#include "engine/progress.h"
+#include "engine/shorttext.h"
 
 namespace tessaline {
-
-// Failure codes with a fixed meaning; kSystemFailure carries the system's own
-// error number.
-enum : int32_t {
-  kFileNotFound = 2,
-  kInvalidFilename = 3,
-  kTooManyOpenFiles = 4,
-  kFileAccessDenied = 5,
-  kReadBeyondEnd = 100,
-  kNotOpen = 103,
-  kNotOpenForInput = 104,
-  kNotOpenForOutput = 105,
-  kInvalidNumeric = 106,
-  kSystemFailure = 1000,
-};
-
-// The message table's text for code; a system failure adds the system's own
-// words: "I/O error 5 (Input/output error)".
-std::string InputErrorMessage(int32_t code, int systemError = 0);
-
-// The failure that ends a run. Its text names the file it concerns after the
-// message table's text: "File access denied: /data/x.bdy".
-class InputError : public std::runtime_error {
- public:
-  explicit InputError(int32_t code) : InputError(Failure{code, 0, {}}) {}
-  explicit InputError(const Failure& failure);
-  // The text without the file.
-  std::string Reason() const { return InputErrorMessage(Code, SystemError); }
-  int32_t Code;
-  int SystemError;
-  std::string File;
-};
-
-// The failure of a system call on path that set errno to err, on the codes above.
-Failure SystemFailure(int err, const std::string& path);
-// Its text, as the run would show it: "File not found: /data/x.bdy".
-std::string SystemFailureText(int err, const std::string& path);
-
-// Unwinds a run that must stop before the end of its segment. Not a
-// std::exception, so that nothing that handles failures takes it for one.
-struct RunStopped {};
-
-// Looked at on every refill of an input buffer (256 KiB): tells the user how
-// far the input has been read, and stops the run inside a long segment.
-class InputWatch {
- public:
-  explicit InputWatch(ProgressDisplay& ui) : ui_(ui) {}
-  // Throws RunStopped at once when the program is being ended, and a second
-  // after a Cancel that the end of a segment has not yet answered.
-  void Filled(uint64_t position, uint64_t size);
-  // A new input: a Cancel is timed afresh.
-  void Restart() { cancelSeen_ = false; }
-
- private:
-  ProgressDisplay& ui_;
-  bool cancelSeen_ = false;
-  std::chrono::steady_clock::time_point cancelTime_{};
-};
-
-// A text of at most 80 single-byte characters; a longer one keeps its first 80.
-class ShortText {
- public:
-  static constexpr std::size_t Capacity = 80;
-  ShortText() = default;
-  ShortText(std::string_view s) { Assign(s); }  // NOLINT: texts convert freely
-  ShortText& operator=(std::string_view s) {
-    Assign(s);
-    return *this;
-  }
-  void Assign(std::string_view s) {
-    size_ = static_cast<uint8_t>(s.size() < Capacity ? s.size() : Capacity);
-    if (size_ != 0) std::memmove(data_, s.data(), size_);  // an empty view may hold no pointer
-  }
-  void Assign(const char* p, std::size_t n) { Assign(std::string_view(p, n)); }
-  // text padded on the left with blanks to width, as fixed formatting gives it.
-  void AssignPadded(const char* text, std::size_t n, std::size_t width) {
-    const std::size_t pad = n < width ? width - n : 0;
-    const std::size_t take = std::min(n, Capacity - pad);
-    std::memset(data_, ' ', pad);
-    std::memcpy(data_ + pad, text, take);
-    size_ = static_cast<uint8_t>(pad + take);
-  }
-  std::string_view View() const { return {data_, size_}; }
-  operator std::string_view() const { return View(); }  // NOLINT
-  std::string Str() const { return std::string(View()); }
-  std::size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
-  char operator[](std::size_t i) const { return data_[i]; }
-  friend bool operator==(const ShortText& a, std::string_view b) { return a.View() == b; }
-
- private:
-  char data_[Capacity];
-  uint8_t size_ = 0;
-};
 
 constexpr int kEndOfFile = -1;
 constexpr char kSubChar = 0x1A;  // ends a text file
