@@ -39,34 +39,19 @@ void CreateText(ConversionContext&, OutputFile& f, const std::string& name) { f.
 void OpenBinary(ConversionContext&, BinaryFile& f, const std::string& name) { f.Open(name); }
 
 void CloseFile(ConversionContext& c, TextFile& f) {
-  if (!f.IsOpen()) {
-    c.Fail(kNotOpen);
-    return;
-  }
-  f.Close();
+  if (OpenOrFail(c, f, kNotOpen)) f.Close();
 }
 
 void CloseFile(ConversionContext& c, BinaryFile& f) {
-  if (!f.IsOpen()) {
-    c.Fail(kNotOpen);
-    return;
-  }
-  f.Close();
+  if (OpenOrFail(c, f, kNotOpen)) f.Close();
 }
 
 void CloseFile(ConversionContext& c, OutputFile& f) {
-  if (!f.IsOpen()) {
-    c.Fail(kNotOpen);
-    return;
-  }
-  f.Close();
+  if (OpenOrFail(c, f, kNotOpen)) f.Close();
 }
 
 std::string_view ReadLineInPlace(ConversionContext& c, TextFile& f, LineScratch& scratch) {
-  if (!f.IsOpen()) {
-    c.Fail(kNotOpenForInput);
-    return {};
-  }
+  if (!Readable(c, f)) return {};
   return f.TakeLine(scratch, ShortText::Capacity);
 }
 
@@ -77,38 +62,26 @@ void ReadLine(ConversionContext& c, TextFile& f) {
 
 std::string ReadWholeLine(ConversionContext& c, TextFile& f) {
   std::string text;
-  if (!f.IsOpen()) {
-    c.Fail(kNotOpenForInput);
-    return text;
-  }
+  if (!Readable(c, f)) return text;
   f.TakeLineBody(text);
   f.TakeLineEnd();
   return text;
 }
 
 void SkipLine(ConversionContext& c, TextFile& f) {
-  if (!f.IsOpen()) {
-    c.Fail(kNotOpenForInput);
-    return;
-  }
+  if (!Readable(c, f)) return;
   char none[1];
   f.TakeLineBody(none, 0);
   f.TakeLineEnd();
 }
 
 bool AtEof(ConversionContext& c, TextFile& f) {
-  if (!f.IsOpen()) {
-    c.Fail(kNotOpenForInput);
-    return true;
-  }
+  if (!Readable(c, f)) return true;
   return f.Peek() == kEndOfFile;
 }
 
 double ReadRealSlow(ConversionContext& c, TextFile& f) {
-  if (!f.IsOpen()) {
-    c.Fail(kNotOpenForInput);
-    return 0;
-  }
+  if (!Readable(c, f)) return 0;
   if (!f.SkipBlanks()) return 0;
   double value;
   if (f.TakeSimpleReal(value)) return value;
@@ -119,10 +92,7 @@ double ReadRealSlow(ConversionContext& c, TextFile& f) {
 }
 
 int32_t ReadInt(ConversionContext& c, TextFile& f) {
-  if (!f.IsOpen()) {
-    c.Fail(kNotOpenForInput);
-    return 0;
-  }
+  if (!Readable(c, f)) return 0;
   if (!f.SkipBlanks()) return 0;
   char scratch[32];
   const IntResult r = ParseInt(f.TakeToken(scratch, sizeof scratch));
@@ -131,10 +101,7 @@ int32_t ReadInt(ConversionContext& c, TextFile& f) {
 }
 
 bool AtEof(ConversionContext& c, BinaryFile& f) {
-  if (!f.IsOpen()) {
-    c.Fail(kNotOpen);
-    return true;
-  }
+  if (!Readable(c, f)) return true;
   return f.Position() >= f.Size();
 }
 

@@ -72,6 +72,18 @@ class ConversionContext {
   void Fail(int32_t code, const std::string& file = {}) { PendingInputError = Failure{code, 0, file}; }
 };
 
+// The guard of each operation on a file: false, with code recorded, when
+// the file is not open.
+template <class File>
+inline bool OpenOrFail(ConversionContext& c, const File& f, int32_t code) {
+  if (f.IsOpen()) [[likely]] return true;
+  c.Fail(code);
+  return false;
+}
+inline bool Readable(ConversionContext& c, const TextFile& f) { return OpenOrFail(c, f, kNotOpenForInput); }
+inline bool Readable(ConversionContext& c, const BinaryFile& f) { return OpenOrFail(c, f, kNotOpen); }
+inline bool Writable(ConversionContext& c, const OutputFile& f) { return OpenOrFail(c, f, kNotOpenForOutput); }
+
 // File operations.
 void OpenText(ConversionContext& c, TextFile& f, const std::string& name);
 void OpenText(ConversionContext& c, TextFile& f);  // again from the start
@@ -88,10 +100,7 @@ inline void CheckInput(ConversionContext& c) {
 
 // Text input.
 inline int NextChar(ConversionContext& c, TextFile& f) {
-  if (!f.IsOpen()) {
-    c.Fail(kNotOpenForInput);
-    return kEndOfFile;
-  }
+  if (!Readable(c, f)) return kEndOfFile;
   return f.Take();
 }
 // A line as ReadLine keeps it, at most ShortText::Capacity characters, read
@@ -103,10 +112,7 @@ std::string ReadWholeLine(ConversionContext& c, TextFile& f);
 void SkipLine(ConversionContext& c, TextFile& f);
 // Inline, as the pair readers ask before every number.
 inline bool AtEnd(ConversionContext& c, TextFile& f) {
-  if (!f.IsOpen()) [[unlikely]] {
-    c.Fail(kNotOpenForInput);
-    return true;
-  }
+  if (!Readable(c, f)) return true;
   return !f.SkipBlanks();
 }
 bool AtEof(ConversionContext& c, TextFile& f);
@@ -123,27 +129,18 @@ int32_t ReadInt(ConversionContext& c, TextFile& f);
 // Binary input.
 // Inline: a Shape point is two 8-byte reads, and a known size lets memcpy go.
 inline void ReadBytes(ConversionContext& c, BinaryFile& f, void* out, std::size_t n) {
-  if (!f.IsOpen()) {
-    c.Fail(kNotOpen);
-    return;
-  }
+  if (!Readable(c, f)) return;
   f.Read(out, n);
 }
 bool AtEof(ConversionContext& c, BinaryFile& f);
 
 // Text output.
 inline void WriteText(ConversionContext& c, OutputFile& f, std::string_view text) {
-  if (!f.IsOpen()) {
-    c.Fail(kNotOpenForOutput);
-    return;
-  }
+  if (!Writable(c, f)) return;
   f.Put(text);
 }
 inline void WriteLine(ConversionContext& c, OutputFile& f, std::string_view text) {
-  if (!f.IsOpen()) {
-    c.Fail(kNotOpenForOutput);
-    return;
-  }
+  if (!Writable(c, f)) return;
   f.Put(text);
   f.Put("\r\n");
 }
