@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "engine/context.h"
 #include "engine/util.h"
 #include "platform/platform.h"
 
