@@ -6,8 +6,9 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/context.h"
+#include "engine/failure.h"
 #include "engine/numbers.h"
+#include "engine/textfile.h"
 #include "platform/platform.h"
 
 namespace tessaline {

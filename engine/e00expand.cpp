@@ -26,6 +26,8 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/context.h"
+
 namespace tessaline {
 
 namespace {

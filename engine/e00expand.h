@@ -1,6 +1,6 @@
 #pragma once
 // Compressed ARC/INFO export files, expanded as they are read.
-#include "engine/context.h"
+#include "engine/textfile.h"
 
 namespace tessaline {
 

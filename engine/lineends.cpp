@@ -4,6 +4,7 @@
 #include <string>
 #include <system_error>
 
+#include "engine/context.h"
 #include "engine/writer.h"
 #include "platform/platform.h"
 

@@ -1,5 +1,7 @@
 #pragma once
-#include "engine/context.h"
+#include <string>
+
+#include "engine/textfile.h"
 
 namespace tessaline {
 

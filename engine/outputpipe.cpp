@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cerrno>
 
-#include "engine/context.h"
+#include "engine/failure.h"
 #include "engine/numbers.h"
 
 namespace tessaline {

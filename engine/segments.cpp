@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/context.h"
 #include "engine/writer.h"
 
 namespace tessaline {

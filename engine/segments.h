@@ -1,9 +1,10 @@
 #pragma once
 // Building segments from a stream of number pairs: the step that reads and
 // offers one pair, and the closing of a segment that wrote points.
-#include "engine/context.h"
 
 namespace tessaline {
+
+class ConversionContext;
 
 enum class PairStep { Offered, NotANumber, InputEnded };
 

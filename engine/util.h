@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/context.h"
+#include "engine/shorttext.h"
 
 namespace tessaline {
 

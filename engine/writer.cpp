@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "engine/context.h"
 #include "engine/util.h"
 #include "platform/platform.h"
 
@@ -68,11 +69,7 @@ bool WritePoint(ConversionContext& c, double y, double x) {
     ++c.OutOfRangePoints;
 
   // The numbers are taken whole, however long.
-  if (!c.OutBdy.IsWriting()) {
-    c.Fail(kNotOpenForOutput);
-  } else {
-    c.OutBdy.PutPoint(y, x, c.LatLong);
-  }
+  if (Writable(c, c.OutBdy)) c.OutBdy.PutPoint(y, x, c.LatLong);
   CheckInput(c);
   return true;
 }

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "engine/context.h"
-
 namespace tessaline {
+
+class ConversionContext;
 
 constexpr const char* kMainTitle = "TESSALINE Version 6.2a";
 const char* MakerWebAddress();
