@@ -10,6 +10,7 @@
 #include "engine/binaryfile.h"
 #include "engine/failure.h"
 #include "engine/conversation.h"
+#include "engine/writer.h"
 #include "engine/numbers.h"
 #include "engine/outputfile.h"
 #include "engine/progress.h"
@@ -23,7 +24,7 @@ class ConversionContext {
   ConversionContext(Conversation& ui, std::string tempFolder = {})
       : InText(PendingInputError),
         InShape(PendingInputError),
-        OutBdy(PendingInputError),
+        Out(PendingInputError),
         TempText(PendingInputError),
         Ui(ui),
         TempFolder(std::move(tempFolder)),
@@ -37,26 +38,12 @@ class ConversionContext {
   Failure PendingInputError;
   TextFile InText;
   BinaryFile InShape;
-  OutputFile OutBdy;
+  BoundaryWriter Out;  // the boundary file
   OutputFile TempText;
 
-  bool LatLong = false;
-  bool Thinning = false;
-  double MinDistance = 0;
-
   double X = 0, Y = 0;
-  double LastX = 0, LastY = 0;
-  double KeptX = 0, KeptY = 0;
-  bool SegmentStart = false;
   int32_t SegmentNo = 0;
   int32_t PointCount = 0;
-
-  double XMin = 0, XMax = 0, YMin = 0, YMax = 0;
-  // Points of the current input that were not written, having a co-ordinate
-  // that is not finite; and points written as latitude and longitude that
-  // lie outside their range.
-  int64_t NonFinitePoints = 0;
-  int64_t OutOfRangePoints = 0;
 
   int32_t ValCode = 0;
   ShortText Line, Word1, Word2;

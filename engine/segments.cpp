@@ -17,8 +17,6 @@ PairStep OfferNextPair(ConversionContext& c) {
   }
   CheckInput(c);
   if (partnerMissing) return PairStep::InputEnded;
-  c.LastY = c.Y;
-  c.LastX = c.X;
   OfferPoint(c, c.Y, c.X);
   return PairStep::Offered;
 }

@@ -1,5 +1,6 @@
 #include "engine/writer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -44,7 +45,7 @@ void WriteHeader(ConversionContext& c, std::string_view inputName) {
       "{ Output co-ordinate format: Latitude+Longitude degrees OR Easting,Northing kilometres }",
   };
   for (const std::string& line : lines) {
-    WriteLine(c, c.OutBdy, line);
+    WriteLine(c, c.Out.File, line);
     CheckInput(c);
   }
 }
@@ -56,32 +57,37 @@ inline bool Finite(double y, double x) { return (y - y) + (x - x) == 0; }
 }  // namespace
 
 bool WritePoint(ConversionContext& c, double y, double x) {
+  BoundaryWriter& out = c.Out;
   if (!Finite(y, x)) [[unlikely]] {
-    ++c.NonFinitePoints;
+    ++out.NonFinitePoints;
     return false;
   }
-  if (x < c.XMin) c.XMin = x;
-  if (x > c.XMax) c.XMax = x;
-  if (y < c.YMin) c.YMin = y;
-  if (y > c.YMax) c.YMax = y;
+  if (x < out.XMin) out.XMin = x;
+  if (x > out.XMax) out.XMax = x;
+  if (y < out.YMin) out.YMin = y;
+  if (y > out.YMax) out.YMax = y;
 
-  if (c.LatLong && (std::abs(y) > 90 || std::abs(x) > 360)) [[unlikely]]
-    ++c.OutOfRangePoints;
+  if (out.LatLong && (std::abs(y) > 90 || std::abs(x) > 360)) [[unlikely]]
+    ++out.OutOfRangePoints;
 
   // The numbers are taken whole, however long.
-  if (Writable(c, c.OutBdy)) c.OutBdy.PutPoint(y, x, c.LatLong);
+  if (Writable(c, out.File)) out.File.PutPoint(y, x, out.LatLong);
   CheckInput(c);
   return true;
 }
 
 void OfferPoint(ConversionContext& c, double y, double x) {
+  BoundaryWriter& out = c.Out;
+  out.lastY_ = y;
+  out.lastX_ = x;
   // Put as "not close in both" so that a point that is not finite reaches
   // WritePoint to be counted; a point not written is not kept either.
-  if (c.SegmentStart || !(std::abs(y - c.KeptY) < c.MinDistance && std::abs(x - c.KeptX) < c.MinDistance)) {
+  if (out.SegmentStart ||
+      !(std::abs(y - out.keptY_) < out.MinDistance && std::abs(x - out.keptX_) < out.MinDistance)) {
     if (!WritePoint(c, y, x)) return;
-    c.KeptY = y;
-    c.KeptX = x;
-    c.SegmentStart = false;
+    out.keptY_ = y;
+    out.keptX_ = x;
+    out.SegmentStart = false;
   }
 }
 
@@ -90,9 +96,48 @@ void ShowSegmentNumber(ConversionContext& c, int64_t segment) { c.Ui.SegmentReac
 void ShowSegmentDone(ConversionContext& c, int64_t segment, int64_t points) { c.Ui.SegmentDone(segment, points); }
 
 void EndSegment(ConversionContext& c) {
+  BoundaryWriter& out = c.Out;
   // A closing point that is not finite was counted when it was offered.
-  if (c.Thinning && Finite(c.LastY, c.LastX)) WritePoint(c, c.LastY, c.LastX);
-  WriteLine(c, c.OutBdy, "-1");
+  if (out.Thinning && Finite(out.lastY_, out.lastX_)) WritePoint(c, out.lastY_, out.lastX_);
+  WriteSegmentEnd(c);
+  out.SegmentStart = true;
+}
+
+void WriteSegmentEnd(ConversionContext& c) {
+  WriteLine(c, c.Out.File, "-1");
+  CheckInput(c);
+}
+
+namespace {
+// Braces in a comment would end it early.
+void PutCommentText(OutputFile& f, std::string_view text) {
+  char chunk[1024];
+  while (!text.empty()) {
+    const std::size_t n = std::min(text.size(), sizeof chunk);
+    for (std::size_t i = 0; i < n; ++i) {
+      const char ch = text[i];
+      chunk[i] = ch == '{' ? '[' : ch == '}' ? ']' : ch;
+    }
+    f.Put({chunk, n});
+    text.remove_prefix(n);
+  }
+}
+}  // namespace
+
+void WriteComment(ConversionContext& c, std::string_view text) {
+  BeginComment(c);
+  WriteCommentText(c, text);
+  EndComment(c);
+}
+
+void BeginComment(ConversionContext& c) { WriteText(c, c.Out.File, "{ "); }
+
+void WriteCommentText(ConversionContext& c, std::string_view text) {
+  if (Writable(c, c.Out.File)) PutCommentText(c.Out.File, text);
+}
+
+void EndComment(ConversionContext& c) {
+  WriteLine(c, c.Out.File, " }");
   CheckInput(c);
 }
 

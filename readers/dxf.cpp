@@ -333,8 +333,7 @@ class DxfReader {
 
   // "-1" before every segment, the first included. False when the user cancelled.
   bool BeginSegment() {
-    WriteLine(c_, c_.OutBdy, "-1");
-    CheckInput(c_);
+    WriteSegmentEnd(c_);
     ShowSegmentDone(c_, segmentCount_, segmentPoints_);
     if (c_.Ui.Cancelled()) return false;
     segmentPoints_ = 0;

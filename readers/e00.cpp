@@ -40,8 +40,6 @@ double FieldValue(ConversionContext& c, std::string_view field) {
 void OfferPair(ConversionContext& c, std::string_view x, std::string_view y) {
   c.X = FieldValue(c, x);
   c.Y = FieldValue(c, y);
-  c.LastY = c.Y;
-  c.LastX = c.X;
   OfferPoint(c, c.Y, c.X);
 }
 
@@ -171,11 +169,11 @@ void ReadE00(ConversionContext& c) {
   if (IsCompressedE00(c, c.InText)) ReadExpanded(c.InText);
   NormaliseLineEnds(c);
   c.Ui.Working("Examining file contents... Please wait");
-  c.LatLong = true;
+  c.Out.LatLong = true;
   const FirstPass pass = ExamineFile(c);
   if (!pass.ArcFound) return;
   if (!(pass.PrjProjection == "UNKNOWN"))
-    c.LatLong = pass.PrjProjection == "GEOGRAPHIC" && pass.PrjUnits == "DD";
+    c.Out.LatLong = pass.PrjProjection == "GEOGRAPHIC" && pass.PrjUnits == "DD";
 
   OpenText(c, c.InText);
   CheckInput(c);
@@ -206,12 +204,12 @@ void ReadE00(ConversionContext& c) {
       c.PointCount = header[kHeaderFields - 1];
       if (c.SegmentNo == -1) break;
       ReadArcPoints(c, pass.DoublePrecision);
-      if (!c.SegmentStart) {
+      if (!c.Out.SegmentStart) {
         EndSegment(c);
         if (c.Ui.Cancelled()) return;
         ShowSegmentNumber(c, c.SegmentNo);
       }
-      c.SegmentStart = true;
+      c.Out.SegmentStart = true;
     } while (c.SegmentNo != -1);
   }
   CheckInput(c);

@@ -48,8 +48,8 @@ double RealNumber(ConversionContext& c, std::string_view text) {
 // however the reader leaves.
 class ThresholdScope {
  public:
-  explicit ThresholdScope(ConversionContext& c) : c_(c), saved_(c.MinDistance) {}
-  ~ThresholdScope() { c_.MinDistance = saved_; }
+  explicit ThresholdScope(ConversionContext& c) : c_(c), saved_(c.Out.MinDistance) {}
+  ~ThresholdScope() { c_.Out.MinDistance = saved_; }
   ThresholdScope(const ThresholdScope&) = delete;
   ThresholdScope& operator=(const ThresholdScope&) = delete;
 
@@ -86,10 +86,10 @@ class MifReader {
 void MifReader::Read() {
   NormaliseLineEnds(c_);
   OpenMidFile();
-  c_.LatLong = true;
+  c_.Out.LatLong = true;
   ReadHeader();
   ThresholdScope threshold(c_);
-  if (!c_.LatLong) c_.MinDistance = c_.MinDistance * 3600;
+  if (!c_.Out.LatLong) c_.Out.MinDistance = c_.Out.MinDistance * 3600;
   c_.SegmentNo = 0;
   ObjectNo = 0;
   for (;;) {
@@ -154,7 +154,7 @@ void MifReader::ContinueCoordSys(std::string_view text) {
       const std::string_view type = rest.View();
       word = LTrim(RTrim(type.substr(0, type.find(','))));
       ProjectionType = WholeNumber(c_, word);
-      c_.LatLong = ProjectionType == 1;
+      c_.Out.LatLong = ProjectionType == 1;
       CoordSysNext = CoordSysNeeds::Nothing;
       return;
     }
@@ -172,7 +172,7 @@ void MifReader::ContinueCoordSys(std::string_view text) {
         CoordSysNext = word == "UNITS" ? CoordSysNeeds::UnitsName : CoordSysNeeds::Nothing;
         break;
       case CoordSysNeeds::UnitsName:
-        c_.LatLong = !(word == "\"M\"");
+        c_.Out.LatLong = !(word == "\"M\"");
         CoordSysNext = CoordSysNeeds::Nothing;
         break;
       default:
@@ -217,7 +217,7 @@ bool MifReader::ReadObject() {
     const double y2 = RealNumber(c_, c_.Word2);
     WritePoint(c_, y1, x1);
     WritePoint(c_, y2, x2);
-    WriteLine(c_, c_.OutBdy, "-1");
+    WriteSegmentEnd(c_);
     CheckInput(c_);
   }
   return true;
@@ -246,14 +246,12 @@ bool MifReader::ReadMifSections(int32_t n) {
       SkipLine(c_, c_.InText);
       CheckInput(c_);
       if (ended) break;
-      c_.LastY = c_.Y;
-      c_.LastX = c_.X;
       OfferPoint(c_, c_.Y, c_.X);
     }
-    if (!c_.SegmentStart) {
+    if (!c_.Out.SegmentStart) {
       if (!CloseCountedSegment(c_)) return false;
     }
-    c_.SegmentStart = true;
+    c_.Out.SegmentStart = true;
     if (ended) return true;
   }
   return true;
@@ -269,27 +267,25 @@ void MifReader::WriteMidComment() {
     fromMid = !ended;
   }
   if (!fromMid) {
-    WriteLine(c_, c_.OutBdy, "{ " + std::to_string(ObjectNo) + " }");
-    CheckInput(c_);
+    WriteComment(c_, std::to_string(ObjectNo));
     return;
   }
-  WriteText(c_, c_.OutBdy, "{ ");
+  BeginComment(c_);
   char chunk[4096];
   std::size_t n = 0;
   for (;;) {
     const int ch = MidFile.Peek();
     if (ch == kEndOfFile || ch == '\r' || (ch == '\n' && MidLineFeedEnds)) break;
     MidFile.Take();
-    chunk[n++] = ch == '{' ? '[' : ch == '}' ? ']' : static_cast<char>(ch);
+    chunk[n++] = static_cast<char>(ch);
     if (n == sizeof chunk) {
-      WriteText(c_, c_.OutBdy, {chunk, n});
+      WriteCommentText(c_, {chunk, n});
       n = 0;
     }
   }
   MidFile.TakeLineEnd();
-  WriteText(c_, c_.OutBdy, {chunk, n});
-  WriteLine(c_, c_.OutBdy, " }");
-  CheckInput(c_);
+  WriteCommentText(c_, {chunk, n});
+  EndComment(c_);
 }
 
 }  // namespace

@@ -15,9 +15,8 @@ void ReadPsuTxt(ConversionContext& c) {
   NormaliseLineEnds(c);
   ReadLine(c, c.InText);
   CheckInput(c);
-  WriteLine(c, c.OutBdy, "{ " + c.Line.Str() + " }");
-  CheckInput(c);
-  c.LatLong = true;
+  WriteComment(c, c.Line);
+  c.Out.LatLong = true;
   SkipLine(c, c.InText);
   CheckInput(c);
   SkipLine(c, c.InText);
@@ -27,7 +26,7 @@ void ReadPsuTxt(ConversionContext& c) {
     const PairStep step = OfferNextPair(c);
     if (step == PairStep::InputEnded) break;
     if (step == PairStep::NotANumber) {
-      if (!c.SegmentStart) {
+      if (!c.Out.SegmentStart) {
         if (!CloseCountedSegment(c)) return;
         // The rest of the failed pair's line, then the divider: one line
         // when it is END, two otherwise.
@@ -40,7 +39,7 @@ void ReadPsuTxt(ConversionContext& c) {
           CheckInput(c);
         }
       }
-      c.SegmentStart = true;
+      c.Out.SegmentStart = true;
     }
   }
   CheckInput(c);

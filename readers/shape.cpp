@@ -255,8 +255,7 @@ void ReadShape(ConversionContext& c) {
         left -= inPlace;
         partPoints += inPlace;
       }
-      WriteLine(c, c.OutBdy, "-1");
-      CheckInput(c);
+      WriteSegmentEnd(c);
       ShowSegmentDone(c, partNumber, partPoints);
       if (c.Ui.Cancelled()) return;
       partPoints = 0;

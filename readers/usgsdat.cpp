@@ -11,21 +11,22 @@ namespace tessaline {
 
 void ReadUsgsDat(ConversionContext& c) {
   NormaliseLineEnds(c);
-  c.LatLong = true;
+  c.Out.LatLong = true;
   while (!AtEnd(c, c.InText)) {
     const PairStep step = OfferNextPair(c);
     if (step == PairStep::InputEnded) break;
     if (step == PairStep::NotANumber) {
-      if (!c.SegmentStart) {
+      if (!c.Out.SegmentStart) {
         if (!CloseCountedSegment(c)) return;
       }
-      c.SegmentStart = true;
+      c.Out.SegmentStart = true;
       SkipLine(c, c.InText);
       CheckInput(c);
     }
   }
   // The end of the input may be a read error.
   CheckInput(c);
+  WriteSegmentEnd(c);
 }
 
 }  // namespace tessaline

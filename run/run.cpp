@@ -47,22 +47,18 @@ void ConvertOneFile(ConversionContext& c, const Format& format) {
   else
     OpenText(c, c.InText, c.InFileName);
   CheckInput(c);
-  CreateText(c, c.OutBdy, c.OutFileName);
+  CreateText(c, c.Out.File, c.OutFileName);
   CheckInput(c);
   WriteHeader(c, c.InFileName);
   format.Read(c);
   // A reader that met the end of its input may have met a read error there.
   CheckInput(c);
-  if (format.Code == kUsgsDat) {
-    WriteLine(c, c.OutBdy, "-1");
-    CheckInput(c);
-  }
   if (format.Binary)
     CloseFile(c, c.InShape);
   else
     CloseFile(c, c.InText);
   CheckInput(c);
-  CloseFile(c, c.OutBdy);
+  CloseFile(c, c.Out.File);
   CheckInput(c);
 }
 
@@ -71,19 +67,19 @@ void CloseAfterStop(ConversionContext& c) {
   if (c.InShape.IsOpen()) CloseFile(c, c.InShape);
   if (c.InText.IsOpen()) CloseFile(c, c.InText);
   c.PendingInputError = Failure{};
-  if (c.OutBdy.IsOpen()) CloseFile(c, c.OutBdy);
+  if (c.Out.File.IsOpen()) CloseFile(c, c.Out.File);
   CheckInput(c);
 }
 
 // What the file gave that the user should know, in this order.
 void WarnAfterFile(const ConversionContext& c, Conversation& host) {
-  if (c.NonFinitePoints > 0)
-    host.ShowWarning(std::to_string(c.NonFinitePoints) + " points without finite co-ordinates were passed over");
-  if (c.LatLong && c.OutOfRangePoints > 0)
-    host.ShowWarning(std::to_string(c.OutOfRangePoints) +
+  if (c.Out.NonFinitePoints > 0)
+    host.ShowWarning(std::to_string(c.Out.NonFinitePoints) + " points without finite co-ordinates were passed over");
+  if (c.Out.LatLong && c.Out.OutOfRangePoints > 0)
+    host.ShowWarning(std::to_string(c.Out.OutOfRangePoints) +
                      " points lie outside the range of latitude and longitude: is the file in easting,northing "
                      "metres?");
-  if (c.XMin > c.XMax) host.ShowWarning("No line segments found");
+  if (c.Out.XMin > c.Out.XMax) host.ShowWarning("No line segments found");
 }
 
 }  // namespace
@@ -124,8 +120,8 @@ RunReport RunConversion(const RunRequest& request, Conversation& host) {
     host.ShowError("Illegal value for Minimum distance between points");
     return report;
   }
-  c.Thinning = minimum.Value > 0;
-  c.MinDistance = minimum.Value / 3600;
+  c.Out.Thinning = minimum.Value > 0;
+  c.Out.MinDistance = minimum.Value / 3600;
 
   // The form of every input whose file does not say it, whatever another
   // reader chose before it.
@@ -133,16 +129,16 @@ RunReport RunConversion(const RunRequest& request, Conversation& host) {
   if (request.Units == UnitsAnswer::Ask) {
     if (const std::optional<bool> latLong = host.AskCoordUnits()) unitsLatLong = *latLong;
   }
-  c.LatLong = unitsLatLong;
+  c.Out.LatLong = unitsLatLong;
 
   const std::size_t count = request.Files.size();
   const auto finish = [&](RunOutcome outcome) {
     report.Outcome = outcome;
-    report.LatLong = c.LatLong;
-    report.XMin = c.XMin;
-    report.YMin = c.YMin;
-    report.XMax = c.XMax;
-    report.YMax = c.YMax;
+    report.LatLong = c.Out.LatLong;
+    report.XMin = c.Out.XMin;
+    report.YMin = c.Out.YMin;
+    report.XMax = c.Out.XMax;
+    report.YMax = c.Out.YMax;
     return report;
   };
   std::vector<std::pair<std::string, std::string>> written;  // output, input
@@ -181,19 +177,13 @@ RunReport RunConversion(const RunRequest& request, Conversation& host) {
     }
 
     report.LastFormat = format->Code;
-    if (format->TakesUnitsAnswer) c.LatLong = unitsLatLong;
+    if (format->TakesUnitsAnswer) c.Out.LatLong = unitsLatLong;
     // Reset only for a file converted: the report's corners are those of the
     // last file written, whatever inputs were passed over after it.
-    c.XMin = 1e30;
-    c.YMin = 1e30;
-    c.XMax = -1e30;
-    c.YMax = -1e30;
+    c.Out.StartInput();
     report.Written.push_back(c.OutFileName);
     host.FileStarted(FileFacts{index, count, c.InFileName, c.OutFileName});
-    c.SegmentStart = true;
     c.SegmentNo = 0;
-    c.NonFinitePoints = 0;
-    c.OutOfRangePoints = 0;
     c.Refused = false;
     c.Watch.Restart();
     try {

@@ -193,8 +193,8 @@ TEST(Cli, InterruptLeavesAClosedOutputOfWholeSegments) {
   EXPECT_EQ(exit, 130);
   const Lines body = test::Body(dir.Path("big.bdy"));
   ASSERT_GE(body.size(), 3u);
-  // Whole segments, each closed by "-1", then the run's own "-1".
-  EXPECT_EQ(body.size() % 3, 1u);
+  // Whole segments, each closed by "-1", and no empty one after them.
+  EXPECT_EQ(body.size() % 3, 0u);
   for (std::size_t i = 0; i + 1 < body.size(); i += 3) {
     ASSERT_EQ(body[i], "2.50000+1.50000");
     ASSERT_EQ(body[i + 2], "-1");

@@ -169,13 +169,13 @@ TEST(FileOperations, FailuresAndTheirMessages) {
       {[&] { OpenText(c, c.InText, dir.Path("missing.dat")); }, 2, "File not found: " + dir.Path("missing.dat")},
       {[&] { OpenText(c, c.InText, dir.Path("no/such/folder.dat")); }, 3,
        "Invalid filename: " + dir.Path("no/such/folder.dat")},
-      {[&] { CreateText(c, c.OutBdy, dir.Path("nofolder/out.bdy")); }, 3,
+      {[&] { CreateText(c, c.Out.File, dir.Path("nofolder/out.bdy")); }, 3,
        "Invalid filename: " + dir.Path("nofolder/out.bdy")},
       {[&] { OpenBinary(c, c.InShape, dir.Path("missing.shp")); }, 2, "File not found: " + dir.Path("missing.shp")},
       {[&] { OpenText(c, c.InText, dir.Root().string()); }, 5, "File access denied: " + dir.Root().string()},
       {[&] { CloseFile(c, c.InText); }, 103, "I/O error 103"},
       {[&] { ReadLine(c, c.InText); }, 104, "I/O error 104"},
-      {[&] { WriteLine(c, c.OutBdy, "x"); }, 105, "I/O error 105"},
+      {[&] { WriteLine(c, c.Out.File, "x"); }, 105, "I/O error 105"},
       {[&] { char b[4]; ReadBytes(c, c.InShape, b, 4); }, 103, "I/O error 103"},
   };
   for (const auto& k : cases) {
@@ -238,18 +238,18 @@ TEST(FileOperations, ReadOnlyOutputIsAccessDenied) {
   std::filesystem::permissions(path, std::filesystem::perms::owner_read);
   test::ScriptedHost host;
   ConversionContext c(host);
-  CreateText(c, c.OutBdy, path);
+  CreateText(c, c.Out.File, path);
   EXPECT_EQ(c.PendingInputError.Code, kFileAccessDenied);
 }
 
 TEST(FileOperations, FullDeviceFailsOnClose) {
   test::ScriptedHost host;
   ConversionContext c(host);
-  CreateText(c, c.OutBdy, "/dev/full");
+  CreateText(c, c.Out.File, "/dev/full");
   CheckInput(c);
-  WriteLine(c, c.OutBdy, "a line");
+  WriteLine(c, c.Out.File, "a line");
   CheckInput(c);  // still buffered
-  CloseFile(c, c.OutBdy);
+  CloseFile(c, c.Out.File);
   try {
     CheckInput(c);
     FAIL() << "a full device must not pass as written";

@@ -267,10 +267,9 @@ TEST(Faults, InterruptLeavesWholeSegmentsAndNoTemporaryFile) {
     ASSERT_GE(bytes.size(), 2u) << f.Name;
     EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n") << f.Name << ": the last line is cut";
     Lines body = WithoutComments(test::Body(output));
-    // The DXF reader starts each entity with "-1"; MAPGEN's run adds one more.
+    // The DXF reader starts each entity with "-1".
     const std::string name = f.Name;
     if (name == "big.dxf" && !body.empty() && body.front() == "-1") body.erase(body.begin());
-    if (name == "big.dat" && !body.empty() && body.back() == "-1") body.pop_back();
     ASSERT_GE(body.size(), 3u) << f.Name;
     ASSERT_EQ(body.size() % 3, 0u) << f.Name;
     for (std::size_t i = 0; i < body.size(); ++i) ASSERT_EQ(body[i], kSegment[i % 3]) << f.Name << " line " << i;

@@ -129,12 +129,12 @@ TEST(ReadMif, ThresholdIsRestoredAfterAnError) {
   ConversionContext c(host, dir.Root().string());
   c.InFileName = dir.Write("bad.mif", "CoordSys NonEarth Units \"m\"\r\nData\r\nPline 2\r\n1 x\r\n");
   OpenText(c, c.InText, c.InFileName);
-  CreateText(c, c.OutBdy, dir.Path("bad.bdy"));
-  c.SegmentStart = true;
-  c.MinDistance = 30.0 / 3600;
+  CreateText(c, c.Out.File, dir.Path("bad.bdy"));
+  c.Out.SegmentStart = true;
+  c.Out.MinDistance = 30.0 / 3600;
   EXPECT_THROW(ReadMif(c), InputError);
-  EXPECT_EQ(c.MinDistance, 30.0 / 3600);
-  EXPECT_FALSE(c.LatLong);
+  EXPECT_EQ(c.Out.MinDistance, 30.0 / 3600);
+  EXPECT_FALSE(c.Out.LatLong);
 }
 
 struct CoordSysCase {

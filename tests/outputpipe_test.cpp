@@ -37,10 +37,10 @@ void WriteMixture(ConversionContext& c) {
   for (int i = 0; i < 60'000; ++i) {
     const double y = i % 97 == 0 ? 1e300 / (i + 1) : small(random);
     const double x = i % 89 == 0 ? -123456789.0625 : small(random);
-    c.OutBdy.PutPoint(y, x, i % 3 != 0);
-    if (i % 1000 == 0) WriteLine(c, c.OutBdy, "-1");
-    if (i % 7000 == 0) WriteText(c, c.OutBdy, "");
-    if (i == 30'000) WriteLine(c, c.OutBdy, longText);
+    c.Out.File.PutPoint(y, x, i % 3 != 0);
+    if (i % 1000 == 0) WriteLine(c, c.Out.File, "-1");
+    if (i % 7000 == 0) WriteText(c, c.Out.File, "");
+    if (i == 30'000) WriteLine(c, c.Out.File, longText);
   }
 }
 
@@ -49,10 +49,10 @@ std::string Written(bool writerThread, OutputPipe::Balance balance = OutputPipe:
   test::TempDir dir;
   test::ScriptedHost host;
   ConversionContext c(host);
-  CreateText(c, c.OutBdy, dir.Path("out.bdy"));
+  CreateText(c, c.Out.File, dir.Path("out.bdy"));
   CheckInput(c);
   WriteMixture(c);
-  CloseFile(c, c.OutBdy);
+  CloseFile(c, c.Out.File);
   CheckInput(c);
   return test::ReadFile(dir.Path("out.bdy"));
 }
@@ -72,12 +72,12 @@ TEST(OutputPipe, FailedWriteEndsTheRunWhileWriting) {
     const WriterThread mode(writerThread);
     test::ScriptedHost host;
     ConversionContext c(host);
-    CreateText(c, c.OutBdy, "/dev/full");
+    CreateText(c, c.Out.File, "/dev/full");
     CheckInput(c);
     bool raised = false;
     try {
       for (int i = 0; i < 1'000'000 && !raised; ++i) {
-        c.OutBdy.PutPoint(51.5, -0.125, true);
+        c.Out.File.PutPoint(51.5, -0.125, true);
         CheckInput(c);
       }
     } catch (const InputError& e) {
@@ -86,7 +86,7 @@ TEST(OutputPipe, FailedWriteEndsTheRunWhileWriting) {
     }
     EXPECT_TRUE(raised) << "writer thread " << writerThread;
     c.PendingInputError = {};
-    CloseFile(c, c.OutBdy);
+    CloseFile(c, c.Out.File);
     EXPECT_EQ(c.PendingInputError.Code, kSystemFailure);
   }
 }

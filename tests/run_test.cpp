@@ -192,7 +192,7 @@ TEST(Run, CancelDuringTheSecondOfThreeFiles) {
                   b.dir.Write("c.dat", "7 8\r\n")};
   b.host.CancelAtSetLine = 2;  // the SetLine after b's first segment
   EXPECT_EQ(b.Run(), RunOutcome::Cancelled);
-  EXPECT_EQ(test::Body(b.dir.Path("out/b.bdy")), (Lines{"4.00000+3.00000", "-1", "6.00000+5.00000", "-1", "-1"}));
+  EXPECT_EQ(test::Body(b.dir.Path("out/b.bdy")), (Lines{"4.00000+3.00000", "-1", "6.00000+5.00000", "-1"}));
   EXPECT_FALSE(std::filesystem::exists(b.dir.Path("out/c.bdy")));
   EXPECT_EQ(b.host.Hides, 0);
 }

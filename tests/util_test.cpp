@@ -122,12 +122,10 @@ TEST(NormaliseLineEnds, UnwritableFolderEndsWithAccessDenied) {
 class WriterTest : public ::testing::Test {
  protected:
   WriterTest() : c(host) {
-    CreateText(c, c.OutBdy, dir.Path("out.bdy"));
-    c.XMin = c.YMin = 1e30;
-    c.XMax = c.YMax = -1e30;
+    CreateText(c, c.Out.File, dir.Path("out.bdy"));
   }
   std::vector<std::string> Lines() {
-    CloseFile(c, c.OutBdy);
+    CloseFile(c, c.Out.File);
     const std::string text = test::ReadFile(dir.Path("out.bdy"));
     std::vector<std::string> lines;
     for (std::size_t start = 0; start < text.size();) {
@@ -143,11 +141,11 @@ class WriterTest : public ::testing::Test {
 };
 
 TEST_F(WriterTest, PointLines) {
-  c.LatLong = true;
+  c.Out.LatLong = true;
   WritePoint(c, 51.5, -0.12);
   WritePoint(c, -0.000001, 0);
   WritePoint(c, 0.015625, 12345678.5);
-  c.LatLong = false;
+  c.Out.LatLong = false;
   WritePoint(c, 180000, 530000);
   WritePoint(c, -1, 1e40);
   const auto lines = Lines();
@@ -162,23 +160,21 @@ TEST_F(WriterTest, PointLines) {
 TEST_F(WriterTest, ExtentsUseStrictIndependentComparisons) {
   WritePoint(c, 2, 1);
   WritePoint(c, -4, 3);
-  EXPECT_EQ(c.XMin, 1);
-  EXPECT_EQ(c.XMax, 3);
-  EXPECT_EQ(c.YMin, -4);
-  EXPECT_EQ(c.YMax, 2);
+  EXPECT_EQ(c.Out.XMin, 1);
+  EXPECT_EQ(c.Out.XMax, 3);
+  EXPECT_EQ(c.Out.YMin, -4);
+  EXPECT_EQ(c.Out.YMax, 2);
 }
 
 TEST_F(WriterTest, ThinningKeepsPointsAtLeastMinDistanceAwayInEitherCoordinate) {
-  c.LatLong = true;
-  c.Thinning = true;
-  c.MinDistance = 0.5;
-  c.SegmentStart = true;
+  c.Out.LatLong = true;
+  c.Out.Thinning = true;
+  c.Out.MinDistance = 0.5;
+  c.Out.SegmentStart = true;
   OfferPoint(c, 10, 20);         // first of a segment: always
   OfferPoint(c, 10.25, 20.75);   // x differs by 0.75
   OfferPoint(c, 10.25, 20.5);    // both closer than 0.5 to (10.25, 20.75)
   OfferPoint(c, 10.75, 20.75);   // exactly 0.5 in y: kept
-  c.LastY = 10.8;
-  c.LastX = 20.8;
   OfferPoint(c, 10.8, 20.8);     // dropped
   EndSegment(c);                 // the last point read closes the segment
   EXPECT_EQ(Lines(), (std::vector<std::string>{"10.00000+20.00000", "10.25000+20.75000", "10.75000+20.75000",
@@ -190,14 +186,14 @@ TEST_F(WriterTest, ThinningKeepsPointsAtLeastMinDistanceAwayInEitherCoordinate) 
 TEST_F(WriterTest, PointsWithoutFiniteCoOrdinatesAreCountedNotWritten) {
   const double inf = std::numeric_limits<double>::infinity();
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  c.LatLong = true;
+  c.Out.LatLong = true;
   EXPECT_FALSE(WritePoint(c, inf, -inf));
   EXPECT_FALSE(WritePoint(c, 1, nan));
   EXPECT_FALSE(WritePoint(c, -nan, 1));
   EXPECT_TRUE(WritePoint(c, 1.7e308, -1.7e308));  // finite, however large
-  EXPECT_EQ(c.NonFinitePoints, 3);
-  EXPECT_EQ(c.YMax, 1.7e308);
-  EXPECT_EQ(c.XMin, -1.7e308);
+  EXPECT_EQ(c.Out.NonFinitePoints, 3);
+  EXPECT_EQ(c.Out.YMax, 1.7e308);
+  EXPECT_EQ(c.Out.XMin, -1.7e308);
   EXPECT_EQ(Lines().size(), 1u);
 }
 
@@ -205,40 +201,53 @@ TEST_F(WriterTest, PointsWithoutFiniteCoOrdinatesAreCountedNotWritten) {
 // and the next point is measured from the last one kept.
 TEST_F(WriterTest, ThinningPassesOverPointsWithoutFiniteCoOrdinates) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  c.LatLong = true;
-  c.Thinning = true;
-  c.MinDistance = 0.5;
-  c.SegmentStart = true;
+  c.Out.LatLong = true;
+  c.Out.Thinning = true;
+  c.Out.MinDistance = 0.5;
+  c.Out.SegmentStart = true;
   OfferPoint(c, nan, 20);  // first of the segment, but not written
-  EXPECT_TRUE(c.SegmentStart);
+  EXPECT_TRUE(c.Out.SegmentStart);
   OfferPoint(c, 10, 20);
   OfferPoint(c, 10, nan);
   OfferPoint(c, 10.25, 20);  // close to (10, 20)
-  c.LastY = nan;
-  c.LastX = 20;
+  OfferPoint(c, nan, 20);
   EndSegment(c);  // the last point read was counted when it was offered
-  EXPECT_EQ(c.NonFinitePoints, 2);
+  EXPECT_EQ(c.Out.NonFinitePoints, 3);
   EXPECT_EQ(Lines(), (std::vector<std::string>{"10.00000+20.00000", "-1"}));
 }
 
 // Latitude outside -90..90 or longitude outside -360..360 is counted, and
 // written as read; easting,northing is never counted.
 TEST_F(WriterTest, LatitudeAndLongitudeOutOfRangeAreCountedAndWritten) {
-  c.LatLong = true;
+  c.Out.LatLong = true;
   WritePoint(c, 90, -360);
   WritePoint(c, -90.5, 0);
   WritePoint(c, 0, 360.5);
-  c.LatLong = false;
+  c.Out.LatLong = false;
   WritePoint(c, 180000, 530000);
-  EXPECT_EQ(c.OutOfRangePoints, 2);
+  EXPECT_EQ(c.Out.OutOfRangePoints, 2);
   EXPECT_EQ(Lines(), (std::vector<std::string>{"90.00000+-360.00000", "-90.50000+0.00000", "0.00000+360.50000",
                                                "530.00000,180.00000"}));
 }
 
 TEST_F(WriterTest, EndSegmentWithoutThinningWritesOnlyTheEnd) {
-  c.LastX = c.LastY = 5;
+  c.Out.LatLong = true;
+  OfferPoint(c, 5, 5);
+  OfferPoint(c, 5, 5);
   EndSegment(c);
-  EXPECT_EQ(Lines(), std::vector<std::string>{"-1"});
+  EXPECT_TRUE(c.Out.SegmentStart);
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"5.00000+5.00000", "5.00000+5.00000", "-1"}));
+}
+
+// A brace in a title or a record closed its comment line early, and the
+// rest of the line read as a bad point.
+TEST_F(WriterTest, CommentsTakeBracesAsBrackets) {
+  WriteComment(c, "Lakes {north} of 60");
+  BeginComment(c);
+  WriteCommentText(c, "1,\"{a");
+  WriteCommentText(c, std::string(3000, '}'));
+  EndComment(c);
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"{ Lakes [north] of 60 }", "{ 1,\"[a" + std::string(3000, ']') + " }"}));
 }
 
 TEST_F(WriterTest, HeaderBlock) {
