@@ -111,6 +111,13 @@ inline bool AtEnd(ConversionContext& c, TextFile& f) {
   if (!Readable(c, f)) return true;
   return !f.SkipBlanks();
 }
+// Whether the input has ended, after raising any failure met on the way
+// there: a read error is never taken for the end.
+inline bool InputEnded(ConversionContext& c, TextFile& f) {
+  const bool ended = AtEnd(c, f);
+  CheckInput(c);
+  return ended;
+}
 bool AtEof(ConversionContext& c, TextFile& f);
 // The plain decimal in the buffer is read inline; anything else, and every
 // failure, by ReadRealSlow.

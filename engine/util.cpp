@@ -52,9 +52,5 @@ std::string UpperExtension(std::string_view path) {
   return ext;
 }
 
-std::string DerivedOutputName(std::string_view fileName) {
-  const std::size_t keep = fileName.size() > 3 ? fileName.size() - 3 : 0;
-  return std::string(fileName.substr(0, keep)) + "bdy";
-}
 
 }  // namespace tessaline

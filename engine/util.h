@@ -18,7 +18,5 @@ std::string FileNamePart(std::string_view path);
 std::string FolderPart(std::string_view path);  // with its final separator
 // Upper-cased extension of a path's file name ("" when it has none).
 std::string UpperExtension(std::string_view path);
-// ROADS.DAT -> ROADS.bdy; a name of three characters or fewer gives "bdy".
-std::string DerivedOutputName(std::string_view fileName);
 
 }  // namespace tessaline

@@ -186,17 +186,14 @@ void ReadE00(ConversionContext& c) {
       const std::string_view line = ReadLineInPlace(c, c.InText, scratch);
       CheckInput(c);
       arcFound = Begins(line, "ARC ");
-      ended = AtEnd(c, c.InText);
-      CheckInput(c);
+      ended = InputEnded(c, c.InText);
     } while (!arcFound && !ended);
     if (!arcFound) break;
 
     do {
       // A section cut short by the end of the input ends the conversion:
       // reading on would only give empty records.
-      const bool sectionCut = AtEnd(c, c.InText);
-      CheckInput(c);
-      if (sectionCut) return;
+      if (InputEnded(c, c.InText)) return;
       HeaderFields header;
       ReadRecordHeader(c, header);
       CheckInput(c);

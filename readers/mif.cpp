@@ -93,9 +93,7 @@ void MifReader::Read() {
   c_.SegmentNo = 0;
   ObjectNo = 0;
   for (;;) {
-    const bool ended = AtEnd(c_, c_.InText);
-    CheckInput(c_);
-    if (ended || !ReadObject()) break;
+    if (InputEnded(c_, c_.InText) || !ReadObject()) break;
   }
   if (MidExists) {
     CloseFile(c_, MidFile);
@@ -138,9 +136,7 @@ void MifReader::ReadHeader() {
       CoordSysNext = CoordSysNeeds::Kind;
       ContinueCoordSys(c_.Word2);
     }
-    const bool ended = AtEnd(c_, c_.InText);
-    CheckInput(c_);
-    if (ended || c_.Line == "DATA") return;
+    if (InputEnded(c_, c_.InText) || c_.Line == "DATA") return;
   }
 }
 
@@ -227,17 +223,15 @@ bool MifReader::ReadObject() {
 // sections, however many the object announced.
 bool MifReader::ReadMifSections(int32_t n) {
   for (int32_t i = 1; i <= n; ++i) {
-    bool ended = AtEnd(c_, c_.InText);
-    CheckInput(c_);
-    if (ended) return true;
+    if (InputEnded(c_, c_.InText)) return true;
+    bool ended = false;
     if (i > 1 || c_.PointCount < 2) {
       c_.PointCount = ReadInt(c_, c_.InText);
       SkipLine(c_, c_.InText);
       CheckInput(c_);
     }
     for (int32_t p = 0; p < c_.PointCount && !ended; ++p) {
-      ended = AtEnd(c_, c_.InText);
-      CheckInput(c_);
+      ended = InputEnded(c_, c_.InText);
       if (ended) break;
       c_.X = ReadReal(c_, c_.InText);
       // An x without its y at the very end is not a point.
@@ -262,9 +256,7 @@ bool MifReader::ReadMifSections(int32_t n) {
 void MifReader::WriteMidComment() {
   bool fromMid = false;
   if (MidExists) {
-    const bool ended = AtEnd(c_, MidFile);
-    CheckInput(c_);
-    fromMid = !ended;
+    fromMid = !InputEnded(c_, MidFile);
   }
   if (!fromMid) {
     WriteComment(c_, std::to_string(ObjectNo));

@@ -104,12 +104,6 @@ std::string RunReport::Text() const {
   return CompletionReport(LatLong, XMin, YMin, XMax, YMax);
 }
 
-std::string OutputPath(std::string_view input, std::string_view folder) {
-  const std::string name = DerivedOutputName(FileNamePart(input));
-  if (folder.empty()) return FolderPart(input) + name;
-  return platform::Utf8Path(platform::NativePath(std::string(folder)) / platform::NativePath(name));
-}
-
 RunReport RunConversion(const RunRequest& request, Conversation& host) {
   RunReport report;
   ConversionContext c(host, request.TempFolder);

@@ -11,6 +11,7 @@
 
 #include "engine/conversation.h"
 #include "readers/formats.h"
+#include "run/naming.h"
 
 namespace tessaline {
 
@@ -66,9 +67,5 @@ RunReport RunConversion(const RunRequest& request, Conversation& conversation);
 // The completion report of a run whose last input had these extents; when
 // it wrote no line work, that in place of the corners.
 std::string CompletionReport(bool latLong, double xMin, double yMin, double xMax, double yMax);
-
-// Where an input is written: into folder, or beside the input when folder
-// is empty, named after it (ROADS.DAT -> ROADS.bdy).
-std::string OutputPath(std::string_view input, std::string_view folder);
 
 }  // namespace tessaline

@@ -14,7 +14,7 @@
 
 #include "ui/coordunitsu.h"
 #include "ui/icon.h"
-#include "ui/io.h"
+#include "ui/mainwindow.h"
 #include "ui/preview.h"
 #include "ui/status.h"
 

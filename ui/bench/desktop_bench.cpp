@@ -12,7 +12,7 @@
 
 #include "run/run.h"
 #include "ui/coordunitsu.h"
-#include "ui/io.h"
+#include "ui/mainwindow.h"
 #include "ui/status.h"
 
 using namespace tessaline::ui;

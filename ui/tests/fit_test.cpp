@@ -19,7 +19,7 @@
 #include <memory>
 
 #include "ui/coordunitsu.h"
-#include "ui/io.h"
+#include "ui/mainwindow.h"
 #include "ui/status.h"
 #include "ui/tests/layout_support.h"
 

@@ -7,7 +7,7 @@
 #include <QRadioButton>
 
 #include "ui/coordunitsu.h"
-#include "ui/io.h"
+#include "ui/mainwindow.h"
 #include "ui/status.h"
 
 using namespace tessaline::ui;

@@ -23,7 +23,7 @@
 #include <initializer_list>
 
 #include "ui/coordunitsu.h"
-#include "ui/io.h"
+#include "ui/mainwindow.h"
 #include "ui/status.h"
 #include "ui/tests/modal_script.h"
 

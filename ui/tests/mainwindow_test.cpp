@@ -1,4 +1,4 @@
-#include "ui/io.h"
+#include "ui/mainwindow.h"
 #include "ui/preview.h"
 #include "ui/tests/layout_support.h"
 #include "ui/tests/modal_script.h"

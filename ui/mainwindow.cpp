@@ -1,4 +1,4 @@
-#include "ui/io.h"
+#include "ui/mainwindow.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
