@@ -34,7 +34,9 @@ void OpenText(ConversionContext& c, TextFile& f) {
   }
 }
 
-void CreateText(ConversionContext&, OutputFile& f, const std::string& name) { f.Create(name); }
+void CreateText(ConversionContext&, OutputFile& f, const std::string& name, const std::string& shownName) {
+  f.Create(name, shownName);
+}
 
 void OpenBinary(ConversionContext&, BinaryFile& f, const std::string& name) { f.Open(name); }
 

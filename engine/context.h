@@ -83,7 +83,7 @@ inline bool Writable(ConversionContext& c, const OutputFile& f) { return OpenOrF
 // File operations.
 void OpenText(ConversionContext& c, TextFile& f, const std::string& name);
 void OpenText(ConversionContext& c, TextFile& f);  // again from the start
-void CreateText(ConversionContext& c, OutputFile& f, const std::string& name);
+void CreateText(ConversionContext& c, OutputFile& f, const std::string& name, const std::string& shownName = {});
 void OpenBinary(ConversionContext& c, BinaryFile& f, const std::string& name);
 void CloseFile(ConversionContext& c, TextFile& f);
 void CloseFile(ConversionContext& c, BinaryFile& f);

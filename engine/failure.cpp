@@ -44,6 +44,12 @@ InputError::InputError(const Failure& failure)
       SystemError(failure.SystemError),
       File(failure.File) {}
 
+InputError::InputError(const Failure& failure, std::string_view note)
+    : std::runtime_error(FailureText(failure) + "; " + std::string(note)),
+      Code(failure.Code),
+      SystemError(failure.SystemError),
+      File(failure.File) {}
+
 Failure SystemFailure(int err, const std::string& path) {
   switch (err) {
     case ENOENT: {

@@ -16,17 +16,17 @@ OutputFile::OutputFile(Failure& pending) : pending_(pending) {}
 
 OutputFile::~OutputFile() { Close(); }
 
-bool OutputFile::Create(const std::string& name) {
+bool OutputFile::Create(const std::string& name, const std::string& shownName) {
   Close();
   errno = 0;
   std::FILE* f = platform::OpenFile(name, "wb");
+  name_ = shownName.empty() ? name : shownName;
   if (f == nullptr) {
-    pending_ = SystemFailure(errno, name);
+    pending_ = SystemFailure(errno, name_);
     return false;
   }
   std::setvbuf(f, nullptr, _IONBF, 0);  // we buffer ourselves
   file_ = f;
-  name_ = name;
   if (!buf_) {
     cap_ = kOutputBufferSize;
     buf_.reset(new char[cap_]);

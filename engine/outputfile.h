@@ -22,8 +22,10 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
 
   bool IsOpen() const { return file_ != nullptr; }
-  // Failures are recorded in pending, as the reads' are.
-  bool Create(const std::string& name);
+  // Failures are recorded in pending, as the reads' are, naming shownName
+  // when one is given: the file written under a temporary name is named as
+  // the one it will become.
+  bool Create(const std::string& name, const std::string& shownName = {});
   // A failed last write or close is recorded too: a full disk often shows
   // only there.
   bool Close();

@@ -81,4 +81,21 @@ int StopExitStatus();
 // contents whatever happens. False on failure, path untouched.
 bool WriteFileAtomically(const std::string& path, std::string_view contents);
 
+// A new empty file beside path, made for this process alone and named so
+// that nobody else's file is taken ("coast.bdy.Ab12Cd"); empty, with errno
+// set, when none could be made. The caller removes it or renames it.
+std::string CreateFileBeside(const std::string& path);
+// Gives from the name to in one step, replacing what to names; errno set
+// on failure.
+bool ReplaceFile(const std::string& from, const std::string& to);
+
+// What tells one file from another however it is named (by links too):
+// its device and its number there. Nothing when the file cannot be looked at.
+struct FileId {
+  uint64_t Device = 0;
+  uint64_t Number = 0;
+  auto operator<=>(const FileId&) const = default;
+};
+std::optional<FileId> IdentifyFile(const std::string& path);
+
 }  // namespace tessaline::platform

@@ -321,4 +321,33 @@ bool WriteFileAtomically(const std::string& path, std::string_view contents) {
   return true;
 }
 
+std::string CreateFileBeside(const std::string& path) {
+  const std::wstring target = Wide(path);
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    const std::wstring name = target + L"." + UniqueSuffix(attempt);
+    Handle file = OwnHandle(
+        ::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file) return Utf8Path(std::filesystem::path(name));
+    if (::GetLastError() != ERROR_FILE_EXISTS) break;
+  }
+  errno = ErrnoOf(::GetLastError());
+  return {};
+}
+
+bool ReplaceFile(const std::string& from, const std::string& to) {
+  if (::MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+  errno = ErrnoOf(::GetLastError());
+  return false;
+}
+
+std::optional<FileId> IdentifyFile(const std::string& path) {
+  // Opened for no access at all, so that a file open elsewhere can still be told.
+  Handle file = OwnHandle(::CreateFileW(Wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!file || !::GetFileInformationByHandle(file.get(), &info)) return std::nullopt;
+  return FileId{info.dwVolumeSerialNumber,
+                (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
 }  // namespace tessaline::platform

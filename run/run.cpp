@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -36,23 +39,89 @@ std::string CompletionHeading(bool latLong) {
          (latLong ? "LATITUDE+LONGITUDE." : "EASTING,NORTHING.");
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
-  std::error_code ec;
-  return fs::equivalent(platform::NativePath(a), platform::NativePath(b), ec) && !ec;
-}
+// An output is written under a name of its own beside it and given its
+// name when the reader has finished, so that a stop or a failed write never
+// leaves a cut file where a good one was. A device or a named pipe is
+// written as it stands; a link, beside the file it leads to.
+class PendingOutput {
+ public:
+  explicit PendingOutput(const std::string& output) {
+    std::error_code ec;
+    const fs::path path = platform::NativePath(output);
+    const fs::file_status status = fs::status(path, ec);
+    if (fs::exists(status) && !fs::is_regular_file(status)) {
+      writePath_ = output;
+      return;
+    }
+    target_ = output;
+    if (fs::is_symlink(fs::symlink_status(path, ec))) {
+      const fs::path resolved = fs::weakly_canonical(path, ec);
+      if (!ec) target_ = platform::Utf8Path(resolved);
+    }
+    writePath_ = temporary_ = platform::CreateFileBeside(target_);
+  }
+  ~PendingOutput() {
+    if (temporary_.empty()) return;
+    std::error_code ec;
+    fs::remove(platform::NativePath(temporary_), ec);
+  }
+  PendingOutput(const PendingOutput&) = delete;
+  PendingOutput& operator=(const PendingOutput&) = delete;
 
-void ConvertOneFile(ConversionContext& c, const Format& format) {
+  // Empty, with errno set, when no file could be made.
+  const std::string& WritePath() const { return writePath_; }
+  // Gives the finished file the output's name; false, with errno set, when
+  // it cannot.
+  bool PutInPlace() {
+    if (temporary_.empty()) return true;
+    if (!platform::ReplaceFile(temporary_, target_)) return false;
+    temporary_.clear();
+    return true;
+  }
+
+ private:
+  std::string writePath_;
+  std::string target_;
+  std::string temporary_;
+};
+
+// Input faults that end a reader's work at a place in its input: what came
+// before that place was converted, and is kept.
+bool EndsAtAPlaceInTheInput(int32_t code) { return code == kInvalidNumeric || code == kReadBeyondEnd; }
+
+// False when the conversion was stopped: the output is then left as it was.
+bool ConvertOneFile(ConversionContext& c, const Format& format) {
   if (format.Binary)
     OpenBinary(c, c.InShape, c.InFileName);
   else
     OpenText(c, c.InText, c.InFileName);
   CheckInput(c);
-  CreateText(c, c.Out.File, c.OutFileName);
+  PendingOutput output(c.OutFileName);
+  // Unwinding, the output is closed before its temporary file goes: an open
+  // file cannot be removed everywhere.
+  struct CloseOnUnwind {
+    ConversionContext& c;
+    ~CloseOnUnwind() {
+      if (!c.Out.File.IsOpen()) return;
+      const Failure kept = c.PendingInputError;
+      c.Out.File.Close();
+      c.PendingInputError = kept;
+    }
+  } closeOnUnwind{c};
+  if (output.WritePath().empty()) c.PendingInputError = SystemFailure(errno, c.OutFileName);
+  CheckInput(c);
+  CreateText(c, c.Out.File, output.WritePath(), c.OutFileName);
   CheckInput(c);
   WriteHeader(c, c.InFileName);
-  format.Read(c);
-  // A reader that met the end of its input may have met a read error there.
-  CheckInput(c);
+  std::optional<Failure> inputFault;
+  try {
+    format.Read(c);
+    // A reader that met the end of its input may have met a read error there.
+    CheckInput(c);
+  } catch (const InputError& e) {
+    if (!EndsAtAPlaceInTheInput(e.Code)) throw;
+    inputFault = Failure{e.Code, e.SystemError, e.File};
+  }
   if (format.Binary)
     CloseFile(c, c.InShape);
   else
@@ -60,15 +129,30 @@ void ConvertOneFile(ConversionContext& c, const Format& format) {
   CheckInput(c);
   CloseFile(c, c.Out.File);
   CheckInput(c);
+  if (c.Ui.Cancelled()) return false;
+  if (!output.PutInPlace()) {
+    c.PendingInputError = SystemFailure(errno, c.OutFileName);
+    CheckInput(c);
+  }
+  if (inputFault)
+    throw InputError(*inputFault, FileNamePart(c.OutFileName) + " holds what was converted before it");
+  return true;
 }
 
-// After a stop inside a segment: the output keeps the whole lines written so far.
+// After a stop inside a segment: the files are closed, and the output left
+// as it was.
 void CloseAfterStop(ConversionContext& c) {
   if (c.InShape.IsOpen()) CloseFile(c, c.InShape);
   if (c.InText.IsOpen()) CloseFile(c, c.InText);
   c.PendingInputError = Failure{};
   if (c.Out.File.IsOpen()) CloseFile(c, c.Out.File);
-  CheckInput(c);
+  c.PendingInputError = Failure{};
+}
+
+// What a stop left of an output.
+std::string StoppedText(const std::string& output, bool existed) {
+  return existed ? "Stopped: the earlier " + FileNamePart(output) + " is unchanged"
+                 : "Stopped: " + FileNamePart(output) + " was not written";
 }
 
 // What the file gave that the user should know, in this order.
@@ -135,7 +219,23 @@ RunReport RunConversion(const RunRequest& request, Conversation& host) {
     report.YMax = c.Out.YMax;
     return report;
   };
-  std::vector<std::pair<std::string, std::string>> written;  // output, input
+  // What the run reads: an output must never replace it. Found once, so
+  // that a batch costs the same per file however long it is.
+  std::set<platform::FileId> inputs;
+  const auto addInput = [&](const std::string& path) {
+    if (const auto id = platform::IdentifyFile(path)) inputs.insert(*id);
+  };
+  for (const RunFile& file : request.Files) {
+    addInput(file.Input);
+    const Format* format = FormatOfPath(file.Input);
+    if (format != nullptr && format->Code == kMif) {
+      const std::string stem = file.Input.substr(0, file.Input.size() - 4);
+      addInput(stem + ".mid");
+      addInput(stem + ".MID");
+    }
+  }
+  std::map<platform::FileId, std::string> writtenFrom;  // outputs written, with their inputs
+  std::map<std::string, std::string> writtenNames;
   for (std::size_t index = 0; index < count; ++index) {
     if (host.Cancelled()) return finish(RunOutcome::Cancelled);
     c.InFileName = request.Files[index].Input;
@@ -151,20 +251,26 @@ RunReport RunConversion(const RunRequest& request, Conversation& host) {
       host.ShowWarning("Not a file type that is read (" + ExtensionList() + ") : " + c.InFileName);
       continue;
     }
+    const std::optional<platform::FileId> outputId = platform::IdentifyFile(c.OutFileName);
     // Creating the output would empty the input before it is read.
-    if (SameFile(c.InFileName, c.OutFileName)) {
+    if (outputId && outputId == platform::IdentifyFile(c.InFileName)) {
       host.ShowWarning("Input and output are the same file : " + c.InFileName);
       continue;
     }
-    const auto earlier = std::find_if(written.begin(), written.end(), [&](const auto& w) {
-      return w.first == c.OutFileName || SameFile(w.first, c.OutFileName);
-    });
-    if (earlier != written.end()) {
-      host.ShowWarning("Output " + c.OutFileName + " was written from " + earlier->second +
-                       " in this run, not converted : " + c.InFileName);
+    const auto byName = writtenNames.find(c.OutFileName);
+    const auto byId = outputId ? writtenFrom.find(*outputId) : writtenFrom.end();
+    if (byName != writtenNames.end() || byId != writtenFrom.end()) {
+      const std::string& earlier = byName != writtenNames.end() ? byName->second : byId->second;
+      host.ShowWarning("Output " + c.OutFileName + " was written from " + earlier + " in this run, not converted : " +
+                       c.InFileName);
       continue;
     }
-    if (Exists(c.OutFileName)) {
+    if (outputId && inputs.count(*outputId) != 0) {
+      host.ShowWarning("Output would replace an input of this run: " + c.OutFileName);
+      continue;
+    }
+    const bool existed = Exists(c.OutFileName);
+    if (existed) {
       const bool replace = host.AskReplace(c.OutFileName);
       if (host.Cancelled()) return finish(RunOutcome::Cancelled);
       if (!replace) continue;
@@ -180,13 +286,19 @@ RunReport RunConversion(const RunRequest& request, Conversation& host) {
     c.SegmentNo = 0;
     c.Refused = false;
     c.Watch.Restart();
+    bool finished = false;
     try {
-      ConvertOneFile(c, *format);
+      finished = ConvertOneFile(c, *format);
     } catch (const RunStopped&) {
       CloseAfterStop(c);
+    }
+    if (!finished) {
+      report.Written.pop_back();
+      host.ShowWarning(StoppedText(c.OutFileName, existed));
       return finish(RunOutcome::Cancelled);
     }
-    written.emplace_back(c.OutFileName, c.InFileName);
+    writtenNames.emplace(c.OutFileName, c.InFileName);
+    if (const auto id = platform::IdentifyFile(c.OutFileName)) writtenFrom.emplace(*id, c.InFileName);
     if (host.Cancelled()) return finish(RunOutcome::Cancelled);
     if (!c.Refused) WarnAfterFile(c, host);
   }

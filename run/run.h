@@ -42,7 +42,7 @@ struct RunReport {
   // The code of the last input taken up (kNoFormat for one of no format);
   // nothing when none was.
   std::optional<uint8_t> LastFormat;
-  // The outputs whose writing began, in the run's order.
+  // The outputs written, in the run's order.
   std::vector<std::string> Written;
   // The form and extents of the last input converted.
   bool LatLong = false;

@@ -167,22 +167,26 @@ TEST(Cli, LfAndCrLfCoastlinesGiveTheSameBody) {
                          "50.36806+-4.19806", "-1"}));
 }
 
-TEST(Cli, InterruptLeavesAClosedOutputOfWholeSegments) {
+// Fault: with -f, a Ctrl-C while a file was being replaced left a cut file
+// where the good one had been. The earlier file stays as it was.
+TEST(Cli, InterruptLeavesTheEarlierOutputAsItWas) {
   test::TempDir dir;
   {
     std::ofstream big(dir.Path("big.dat"), std::ios::binary);
     for (int s = 0; s < 400000; ++s) big << "# -b\r\n1.5 2.5\r\n3.5 4.5\r\n";
   }
+  dir.Write("big.bdy", "the earlier conversion\r\n");
   const pid_t child = fork();
   if (child == 0) {
     if (chdir(dir.Root().c_str()) != 0) _exit(99);
     freopen("/dev/null", "w", stdout);
+    freopen("/dev/null", "w", stderr);
     const std::string program = test::ConvertProgram();
-    execl(program.c_str(), "tessaline-convert", "-q", "big.dat", static_cast<char*>(nullptr));
+    execl(program.c_str(), "tessaline-convert", "-q", "-f", "big.dat", static_cast<char*>(nullptr));
     _exit(98);
   }
-  // Wait until the output has begun, then press Ctrl-C.
-  for (int n = 0; n < 400 && !std::filesystem::exists(dir.Path("big.bdy")); ++n)
+  // Wait until the new output has begun, then press Ctrl-C.
+  for (int n = 0; n < 400 && test::BeingWritten(dir.Path("big.bdy")) == dir.Path("big.bdy"); ++n)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   kill(child, SIGINT);
   int status = 0;
@@ -191,16 +195,8 @@ TEST(Cli, InterruptLeavesAClosedOutputOfWholeSegments) {
   const int exit = WEXITSTATUS(status);
   if (exit == 0) GTEST_SKIP() << "the conversion finished before the interrupt";
   EXPECT_EQ(exit, 130);
-  const Lines body = test::Body(dir.Path("big.bdy"));
-  ASSERT_GE(body.size(), 3u);
-  // Whole segments, each closed by "-1", and no empty one after them.
-  EXPECT_EQ(body.size() % 3, 0u);
-  for (std::size_t i = 0; i + 1 < body.size(); i += 3) {
-    ASSERT_EQ(body[i], "2.50000+1.50000");
-    ASSERT_EQ(body[i + 2], "-1");
-  }
-  EXPECT_EQ(body.back(), "-1");
-  EXPECT_LT(body.size(), 3u * 400000);
+  EXPECT_EQ(test::ReadFile(dir.Path("big.bdy")), "the earlier conversion\r\n");
+  EXPECT_EQ(test::BeingWritten(dir.Path("big.bdy")), dir.Path("big.bdy"));  // nothing left beside it
 }
 
 TEST(Cli, TwoRunsAtOnceInOneFolder) {

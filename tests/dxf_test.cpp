@@ -270,9 +270,10 @@ TEST(DxfReader, CancelTakesEffectAtTheNextSegment) {
                                             {10, "2"}, {20, "2"}, {0, "SEQEND"}, {0, "ARC"}, {0, "LWPOLYLINE"},
                                             {10, "3"}, {20, "3"}}));
   const GuardedConversion r = ConvertDxf(text, [](ScriptedHost& h) { h.CancelAtSetLine = 2; });
-  EXPECT_EQ(r.Body, Lines({"-1", "1.00000+1.00000", "2.00000+2.00000", "-1"}));
+  EXPECT_EQ(r.Body, Lines());  // a stopped conversion leaves no part of a file
   EXPECT_EQ(Status3(r), Lines({Segment(0, 0), Segment(1, 2)}));
-  EXPECT_TRUE(r.Host.Messages.empty());  // no report, and no warning of what was passed over
+  // No report, and no warning of what was passed over.
+  EXPECT_EQ(r.Host.Messages, (std::vector<test::Message>{{"warning", "Stopped: out.bdy was not written"}}));
 }
 
 TEST(DxfReader, BinaryDxfIsRefusedAndNothingRead) {

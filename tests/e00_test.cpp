@@ -93,9 +93,9 @@ TEST(ReadE00, CancelStopsAfterTheNextArc) {
   test::BatchResult result;
   result.Host.CancelAtSetLine = 2;  // the status line of the first arc
   test::RunBatch(dir, {"a.e00"}, result);
-  EXPECT_EQ(result.Bodies[0], (Lines{"2.00000+1.00000", "-1", "2.00000+1.00000", "-1"}));
+  EXPECT_EQ(result.Bodies[0], Lines());  // a stopped conversion leaves no part of a file
   EXPECT_EQ(result.Host.StatusLine[1], "Segment 1");
-  EXPECT_TRUE(result.Host.Messages.empty());
+  EXPECT_EQ(result.Host.Messages, (std::vector<test::Message>{{"warning", "Stopped: out.bdy was not written"}}));
 }
 
 TEST(ReadE00, RecordHeaderThatIsNotANumberEndsTheRun) {
@@ -106,7 +106,8 @@ TEST(ReadE00, RecordHeaderThatIsNotANumberEndsTheRun) {
     test::RunBatch(dir, {"a.e00"}, result);
     ADD_FAILURE() << "no error";
   } catch (const InputError& e) {
-    EXPECT_EQ(std::string(e.what()), "Invalid numeric input: " + dir.Path("a.e00"));
+    EXPECT_EQ(std::string(e.what()),
+              "Invalid numeric input: " + dir.Path("a.e00") + "; out.bdy holds what was converted before it");
   }
 }
 

@@ -211,14 +211,6 @@ const Format kFormats[] = {
 // Every point line of the inputs above, as written.
 const Lines kSegment = {"2.50000+1.50000", "4.50000+3.50000", "-1"};
 
-// The body without the MapInfo object comments and the PSU title.
-Lines WithoutComments(const Lines& body) {
-  Lines kept;
-  for (const std::string& line : body)
-    if (line.empty() || line[0] != '{') kept.push_back(line);
-  return kept;
-}
-
 // An output that cannot be written, found only when the reader is well under
 // way: the run ends with the failure's message, no report, exit status 3.
 TEST(Faults, FullDeviceEndsEveryReaderWithTheMessage) {
@@ -232,10 +224,10 @@ TEST(Faults, FullDeviceEndsEveryReaderWithTheMessage) {
   }
 }
 
-// Ctrl-C in the middle of a large file of bare line-feed ends: a closed output
-// of whole segments, and no "TEMP.$$$" left in the working folder or in the
-// temporary folder.
-TEST(Faults, InterruptLeavesWholeSegmentsAndNoTemporaryFile) {
+// Ctrl-C in the middle of a large file of bare line-feed ends: no part of an
+// output, nothing beside it, and no "TEMP.$$$" left in the working folder or
+// in the temporary folder.
+TEST(Faults, InterruptLeavesNoPartOfAFileAndNoTemporaryFile) {
   for (const Format& f : kFormats) {
     test::TempDir dir;
     dir.Write(f.Name, f.Make(200000));
@@ -246,7 +238,7 @@ TEST(Faults, InterruptLeavesWholeSegmentsAndNoTemporaryFile) {
     // Press Ctrl-C once the output has grown past its header.
     std::error_code ec;
     std::optional<int> status;
-    for (int n = 0; n < 2000 && !(fs::exists(output, ec) && fs::file_size(output, ec) > 4096); ++n) {
+    for (int n = 0; n < 2000 && !(fs::file_size(test::BeingWritten(output), ec) > 4096 && !ec); ++n) {
       int s = 0;
       if (waitpid(child, &s, WNOHANG) == child) {
         status = s;
@@ -263,17 +255,9 @@ TEST(Faults, InterruptLeavesWholeSegmentsAndNoTemporaryFile) {
       continue;
     }
     EXPECT_TRUE(o.Exited && o.Exit == 130) << f.Name << ": " << o;
-    const std::string bytes = test::ReadFile(output);
-    ASSERT_GE(bytes.size(), 2u) << f.Name;
-    EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n") << f.Name << ": the last line is cut";
-    Lines body = WithoutComments(test::Body(output));
-    // The DXF reader starts each entity with "-1".
-    const std::string name = f.Name;
-    if (name == "big.dxf" && !body.empty() && body.front() == "-1") body.erase(body.begin());
-    ASSERT_GE(body.size(), 3u) << f.Name;
-    ASSERT_EQ(body.size() % 3, 0u) << f.Name;
-    for (std::size_t i = 0; i < body.size(); ++i) ASSERT_EQ(body[i], kSegment[i % 3]) << f.Name << " line " << i;
-    EXPECT_LT(body.size(), 3u * 200000) << f.Name;
+    EXPECT_EQ(o.Err, "tessaline-convert: Stopped: big.bdy was not written\n") << f.Name;
+    EXPECT_FALSE(fs::exists(output)) << f.Name;
+    EXPECT_EQ(test::BeingWritten(output), output) << f.Name << ": nothing left beside it";
   }
 }
 
@@ -363,21 +347,12 @@ Environment ReadShim(const std::string& name, const std::string& setting, const 
           {"ASAN_OPTIONS", asan}};
 }
 
-// The number of point lines in a body.
-std::size_t PointCount(const Lines& body) {
-  std::size_t n = 0;
-  for (const std::string& line : body) n += line != "-1" && !line.empty() && line[0] != '{';
-  return n;
-}
-
-bool EndsWithWholeLine(const std::string& bytes) { return bytes.size() >= 2 && bytes.substr(bytes.size() - 2) == "\r\n"; }
-
 // Waits until path has grown past min bytes or the child has ended; the
 // child's status when it has.
 std::optional<int> WaitForOutput(pid_t child, const std::string& path, uintmax_t min) {
   std::error_code ec;
   for (int n = 0; n < 4000; ++n) {
-    if (fs::exists(path, ec) && fs::file_size(path, ec) > min) return std::nullopt;
+    if (fs::file_size(test::BeingWritten(path), ec) > min && !ec) return std::nullopt;
     int status = 0;
     if (waitpid(child, &status, WNOHANG) == child) return status;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -462,8 +437,10 @@ std::string LongSegment() { return Repeat("1.5 2.5\n", kLongSegmentPoints); }
 
 struct Stopped {
   Outcome Result;
-  Lines Body;
-  std::string Bytes;
+  // From the first signal to the end: the rest of the segment takes about
+  // 2.5 s to read, so a stop that waited for its end takes longer.
+  double Seconds = 0;
+  bool OutputLeft = true;
   bool TemporaryFolderEmpty = false;
 };
 
@@ -480,26 +457,27 @@ Stopped StopLongSegment(const std::vector<int>& signals) {
     s.Result = Collect(dir, *status);
     return s;
   }
+  const auto stopped = std::chrono::steady_clock::now();
   for (std::size_t i = 0; i < signals.size(); ++i) {
     if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     kill(child, signals[i]);
   }
   s.Result = FinishWithin(dir, child, 30);
-  s.Bytes = test::ReadFile(dir.Path("long.bdy"));
-  s.Body = test::Body(dir.Path("long.bdy"));
+  s.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - stopped).count();
+  s.OutputLeft = fs::exists(test::BeingWritten(dir.Path("long.bdy")));
   s.TemporaryFolderEmpty = fs::is_empty(tmp);
   return s;
 }
 
 // Fault 4: SIGTERM and SIGHUP waited for the end of the segment, then ended
-// as a Ctrl-C would (130). Now they stop at once, keep whole lines, remove
-// the private folder and give 128 + signal.
+// as a Ctrl-C would (130). Now they stop at once, leave no part of a file,
+// remove the private folder and give 128 + signal.
 TEST(Faults, TerminationStopsInsideALongSegment) {
   for (const int signal : {SIGTERM, SIGHUP}) {
     const Stopped s = StopLongSegment({signal});
     EXPECT_TRUE(s.Result.Exited && s.Result.Exit == 128 + signal) << signal << ": " << s.Result;
-    EXPECT_TRUE(EndsWithWholeLine(s.Bytes)) << signal;
-    EXPECT_LT(PointCount(s.Body), kLongSegmentPoints / 2u) << signal;
+    EXPECT_LT(s.Seconds, 1.5) << signal;
+    EXPECT_FALSE(s.OutputLeft) << signal;
     EXPECT_TRUE(s.TemporaryFolderEmpty) << signal;
   }
 }
@@ -511,8 +489,8 @@ TEST(Faults, InterruptInsideALongSegmentStopsAfterASecond) {
   for (const std::vector<int>& signals : {std::vector<int>{SIGINT}, std::vector<int>{SIGINT, SIGINT}}) {
     const Stopped s = StopLongSegment(signals);
     EXPECT_TRUE(s.Result.Exited && s.Result.Exit == 130) << signals.size() << ": " << s.Result;
-    EXPECT_TRUE(EndsWithWholeLine(s.Bytes)) << signals.size();
-    EXPECT_LT(PointCount(s.Body), kLongSegmentPoints * 3u / 4u) << signals.size();
+    EXPECT_LT(s.Seconds, 2.0) << signals.size();
+    EXPECT_FALSE(s.OutputLeft) << signals.size();
     EXPECT_TRUE(s.TemporaryFolderEmpty) << signals.size();
   }
 }

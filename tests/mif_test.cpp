@@ -280,7 +280,7 @@ TEST(ReadMif, CancelStopsAfterTheNextSection) {
     test::RunBatch(dir, {"in.mif"}, r);
     return r;
   }();
-  EXPECT_EQ(result.Bodies[0], (Lines{"{ 1 }", "2.00000+1.00000", "-1", "4.00000+3.00000", "-1"}));
+  EXPECT_EQ(result.Bodies[0], Lines());  // a stopped conversion leaves no part of a file
   EXPECT_EQ(result.Host.StatusLine[1], "Segment 1");
 }
 

@@ -46,7 +46,7 @@ TEST(ReadPsuTxt, CancelStopsAfterTheNextPolygon) {
   test::BatchResult result;
   result.Host.CancelAtSetLine = 1;
   test::RunBatch(dir, {"a.txt"}, result);
-  EXPECT_EQ(result.Bodies[0], (Lines{"{ T }", "2.00000+1.00000", "-1", "4.00000+3.00000", "-1"}));
+  EXPECT_EQ(result.Bodies[0], Lines());  // a stopped conversion leaves no part of a file
   EXPECT_EQ(result.Host.StatusLine[1], "Segment 1");
 }
 

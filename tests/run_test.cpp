@@ -192,8 +192,10 @@ TEST(Run, CancelDuringTheSecondOfThreeFiles) {
                   b.dir.Write("c.dat", "7 8\r\n")};
   b.host.CancelAtSetLine = 2;  // the SetLine after b's first segment
   EXPECT_EQ(b.Run(), RunOutcome::Cancelled);
-  EXPECT_EQ(test::Body(b.dir.Path("out/b.bdy")), (Lines{"4.00000+3.00000", "-1", "6.00000+5.00000", "-1"}));
+  EXPECT_EQ(test::Body(b.dir.Path("out/a.bdy")), (Lines{"2.00000+1.00000", "-1", "-1"}));
+  EXPECT_FALSE(std::filesystem::exists(b.dir.Path("out/b.bdy")));  // stopped: no part of a file
   EXPECT_FALSE(std::filesystem::exists(b.dir.Path("out/c.bdy")));
+  EXPECT_EQ(b.host.Messages, (std::vector<Message>{{"warning", "Stopped: b.bdy was not written"}}));
   EXPECT_EQ(b.host.Hides, 0);
 }
 
@@ -369,23 +371,47 @@ TEST(Run, RefusedFileGetsNoSecondWarning) {
             (Message{"information", CompletionReport(true, 1e30, 1e30, -1e30, -1e30)}));
 }
 
-// A stop that cannot wait (the program is being ended) comes inside a segment:
-// the output is closed with the whole lines written so far, and no report.
-TEST(Run, StopNowInsideASegmentClosesTheOutput) {
+// Fault: a stop while a file was being replaced left a cut file where a good
+// one had been. A stop that cannot wait (the program is being ended) comes
+// inside a segment; the earlier file stays as it was, with nothing beside it.
+TEST(Run, StopNowInsideASegmentLeavesTheEarlierOutput) {
   std::string input;
   for (int i = 0; i < 100000; ++i) input += "1.5 2.5\r\n";  // one segment, four buffers
+  for (const bool earlier : {true, false}) {
+    Batch b;
+    b.host.Files = {b.dir.Write("long.dat", input)};
+    if (earlier) b.dir.Write("out.bdy", "earlier");
+    b.host.ConfirmAnswers = {true};
+    b.host.StopNowAtProgress = 3;  // the first look at the line ends, then the first buffer
+    EXPECT_EQ(b.Run(), RunOutcome::Cancelled);
+    EXPECT_EQ(b.host.Messages.back(),
+              (Message{"warning", earlier ? "Stopped: the earlier out.bdy is unchanged" : "Stopped: out.bdy was not written"}));
+    EXPECT_EQ(std::filesystem::exists(b.dir.Path("out.bdy")), earlier);
+    if (earlier) {
+      EXPECT_EQ(test::ReadFile(b.dir.Path("out.bdy")), "earlier");
+    }
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(b.dir.Root())) files += entry.is_regular_file();
+    EXPECT_EQ(files, earlier ? 2u : 1u);  // the input, and the earlier output
+  }
+}
+
+// A reader that ends at a place in its input has finished: what came before
+// that place replaces the earlier file, and the error says so.
+TEST(Run, AnInputErrorPutsWhatCameBeforeItInPlace) {
   Batch b;
-  b.host.Files = {b.dir.Write("long.dat", input)};
-  b.host.StopNowAtProgress = 3;  // the first look at the line ends, then the first buffer
-  EXPECT_EQ(b.Run(), RunOutcome::Cancelled);
-  const std::string bytes = test::ReadFile(b.dir.Path("out.bdy"));
-  ASSERT_GE(bytes.size(), 2u);
-  EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
-  const Lines body = test::Body(b.dir.Path("out.bdy"));
-  EXPECT_GT(body.size(), 1000u);
-  EXPECT_LT(body.size(), 100000u);
-  for (const std::string& line : body) ASSERT_EQ(line, "2.50000+1.50000");
-  EXPECT_TRUE(b.host.Messages.empty());
+  b.host.Files = {b.dir.Write("a.mif", "Data\r\nPline 2\r\n1 2\r\n3 4\r\nPline 2\r\n5 6\r\n7 x\r\n")};
+  b.dir.Write("out.bdy", "earlier");
+  b.host.ConfirmAnswers = {true};
+  try {
+    b.Run();
+    ADD_FAILURE() << "no error";
+  } catch (const InputError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Invalid numeric input: " + b.dir.Path("a.mif") + "; out.bdy holds what was converted before it");
+  }
+  EXPECT_EQ(test::Body(b.dir.Path("out.bdy")),
+            (Lines{"{ 1 }", "2.00000+1.00000", "4.00000+3.00000", "-1", "{ 2 }", "6.00000+5.00000"}));
 }
 
 // Every reader tells how far its input is read, with the input's size.
@@ -414,6 +440,35 @@ TEST(Run, HeaderLineOfTheInputNameStaysOneLine) {
   ASSERT_EQ(header.size(), 5u);
   EXPECT_EQ(header[2], "{ Input filename for conversion: " + b.dir.Path("a??b ].dat") + " }");
   EXPECT_EQ(HeaderFileName("x\x7f{y}"), "x?[y]");
+}
+
+// Fault: an output that was, by a link or by name, another file the run
+// reads was written over it: a link b.bdy to a.dat in "b.dat a.dat", and a
+// MIF's own .MID given as its output.
+TEST(Run, AnOutputNeverReplacesAFileTheRunReads) {
+  {
+    Batch b;
+    std::filesystem::create_directory(b.dir.Path("out"));
+    const std::string a = b.dir.Write("a.dat", "1 2\r\n");
+    std::filesystem::create_symlink(a, b.dir.Path("out/b.bdy"));
+    b.host.Files = {b.dir.Write("b.dat", "3 4\r\n"), a};
+    b.host.SaveName = b.dir.Path("out/x.bdy");
+    b.host.ConfirmAnswers = {true, true};
+    b.Run();
+    EXPECT_EQ(test::ReadFile(a), "1 2\r\n");
+    EXPECT_EQ(b.host.Messages.front(),
+              (Message{"warning", "Output would replace an input of this run: " + b.dir.Path("out/b.bdy")}));
+  }
+  {
+    Batch b;
+    const std::string mid = b.dir.Write("regions.MID", "\"north\"\r\n");
+    b.host.Files = {b.dir.Write("regions.mif", "Data\r\nLine 1 2 3 4\r\n")};
+    b.host.SaveName = mid;
+    b.host.ConfirmAnswers = {true};
+    b.Run();
+    EXPECT_EQ(test::ReadFile(mid), "\"north\"\r\n");
+    EXPECT_EQ(b.host.Messages.front(), (Message{"warning", "Output would replace an input of this run: " + mid}));
+  }
 }
 
 }  // namespace

@@ -373,8 +373,9 @@ TEST(ShapeReader, MinimumDistanceNeverDropsAPoint) {
 TEST(ShapeReader, CancelStopsAfterThePartInProgress) {
   const GuardedConversion r = ConvertShape(Header(3) + Poly({{{1, 1}}, {{2, 2}}, {{3, 3}}}),
                                            [](ScriptedHost& h) { h.CancelAtSetLine = 1; });
-  EXPECT_EQ(r.Body, Lines({"1.00000+1.00000", "-1"}));
-  EXPECT_TRUE(r.Host.Messages.empty());
+  EXPECT_EQ(r.Body, Lines());  // a stopped conversion leaves no part of a file
+  EXPECT_EQ(r.Host.StatusLine[2], "Segment 0.. 1 Co-ordinates converted");
+  EXPECT_EQ(r.Host.Messages, (std::vector<test::Message>{{"warning", "Stopped: out.bdy was not written"}}));
 }
 
 // Polyline, polygon (holes, several polygons, null records), projected,

@@ -63,7 +63,6 @@ TEST(ReadUsgsDat, StatusAndLatLong) {
   EXPECT_NE(result.Host.Messages.back().Text.find("LATITUDE+LONGITUDE."), std::string::npos);
 }
 
-// Fault: a stopped run added an empty segment after the last whole one.
 TEST(ReadUsgsDat, CancelTakenAfterTheFirstSegmentStopsAfterTheSecond) {
   test::TempDir dir;
   test::ScriptedHost host;
@@ -73,9 +72,9 @@ TEST(ReadUsgsDat, CancelTakenAfterTheFirstSegmentStopsAfterTheSecond) {
   host.CancelAtSetLine = 1;
   uint8_t type = 0;
   EXPECT_EQ(test::Run(host, type), RunOutcome::Cancelled);
-  EXPECT_EQ(test::Body(dir.Path("out.bdy")), (Lines{"2.00000+1.00000", "-1", "4.00000+3.00000", "-1"}));
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("out.bdy")));  // a stopped conversion leaves no part of a file
   EXPECT_EQ(host.StatusLine[1], "Segment 1");
-  for (const auto& m : host.Messages) EXPECT_NE(m.Kind, "information");
+  EXPECT_EQ(host.Messages, (std::vector<test::Message>{{"warning", "Stopped: out.bdy was not written"}}));
 }
 
 }  // namespace

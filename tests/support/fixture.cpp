@@ -27,6 +27,17 @@ std::string TempDir::Write(const std::string& name, const std::string& bytes) co
   return p;
 }
 
+std::string BeingWritten(const std::string& output) {
+  const std::filesystem::path path(output);
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(path.parent_path(), ec)) {
+    const std::string name = entry.path().filename().string();
+    const std::string stem = path.filename().string() + ".";
+    if (name.size() == stem.size() + 6 && name.compare(0, stem.size(), stem) == 0) return entry.path().string();
+  }
+  return output;
+}
+
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream s;

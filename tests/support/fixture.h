@@ -24,6 +24,10 @@ class TempDir {
 };
 
 std::string ReadFile(const std::string& path);
+// The file an output is written to while its input is read: output itself
+// when it is written in place, or the one beside it ("coast.bdy.Ab12Cd")
+// that will take its name; output when neither is there.
+std::string BeingWritten(const std::string& output);
 
 // The tessaline-convert under test: the one built with the tests, or the one
 // that TESSALINE_CONVERT_UNDER_TEST names (to try the tests on another build).

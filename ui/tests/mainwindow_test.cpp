@@ -660,7 +660,10 @@ TEST_F(TiomainTest, ARunIsNeverEnteredTwiceAndACloseWaitsForIt) {
   main->InFileBrowse->click();
   EXPECT_TRUE(looked);
   EXPECT_EQ(dialogs.Opens.size(), 1u);
-  EXPECT_TRUE(dialogs.Messages.empty());  // cancelled: no report
+  // Cancelled: no report, only what the stop left.
+  ASSERT_EQ(dialogs.Messages.size(), 1u);
+  EXPECT_EQ(dialogs.Messages[0].Kind, MessageKind::Warning);
+  EXPECT_EQ(dialogs.Messages[0].Text, "Stopped: big.bdy was not written");
   EXPECT_FALSE(main->isVisible());
   EXPECT_FALSE(main->SettingsOpen());
   EXPECT_EQ(Setting("Files", "FileType"), "1");
