@@ -18,16 +18,15 @@ void RaiseFailure(ConversionContext& c) {
 void OpenText(ConversionContext&, TextFile& f, const std::string& name) { f.Open(name); }
 
 void OpenText(ConversionContext& c, TextFile& f) {
-  if (f.name_.empty()) {
+  if (!f.bytes_) {
     c.Fail(kFileNotFound);
     return;
   }
   // Read again the same way: a file read with line-feed ends, or through a
   // source, stays so.
-  const std::string name = f.name_;
   const bool lineFeedEnds = f.lineFeedEnds_;
   std::unique_ptr<TextSource> source = std::move(f.source_);
-  if (f.Open(name)) {
+  if (f.Rewind()) {
     f.SetLineFeedEnds(lineFeedEnds);
     if (source) source->Restart();
     f.source_ = std::move(source);
