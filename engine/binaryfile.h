@@ -44,6 +44,7 @@ class BinaryFile {
 
  private:
   friend void OpenBinary(ConversionContext&, BinaryFile&, const std::string&);
+  friend void OpenBinaryBytes(ConversionContext&, BinaryFile&, const std::string&, std::string_view);
   friend void CloseFile(ConversionContext&, BinaryFile&);
   void Open(const std::string& name);
   void Open(std::unique_ptr<ByteSource> bytes);

@@ -1,7 +1,9 @@
 #include "engine/bytesource.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -58,12 +60,46 @@ bool FileBytes::Open(Failure& pending) {
   return true;
 }
 
+class MemoryBytesSource final : public ByteSource {
+ public:
+  MemoryBytesSource(std::string_view bytes, std::string name) : ByteSource(std::move(name)), bytes_(bytes) {}
+
+  std::size_t Read(char* out, std::size_t n) override {
+    n = std::min(n, bytes_.size() - pos_);
+    if (n > 0) std::memcpy(out, bytes_.data() + pos_, n);
+    pos_ += n;
+    return n;
+  }
+  bool Failed() const override { return false; }
+  std::optional<uint64_t> Size() const override { return bytes_.size(); }
+  bool Seek(uint64_t position) override {
+    if (position > bytes_.size()) {
+      errno = EINVAL;
+      return false;
+    }
+    pos_ = static_cast<std::size_t>(position);
+    return true;
+  }
+  bool Rewind(Failure&) override {
+    pos_ = 0;
+    return true;
+  }
+
+ private:
+  std::string_view bytes_;
+  std::size_t pos_ = 0;
+};
+
 }  // namespace
 
 std::unique_ptr<ByteSource> OpenFileBytes(const std::string& path, Failure& pending) {
   auto file = std::make_unique<FileBytes>(path);
   if (!file->Open(pending)) return nullptr;
   return file;
+}
+
+std::unique_ptr<ByteSource> MemoryBytes(std::string_view bytes, std::string name) {
+  return std::make_unique<MemoryBytesSource>(bytes, std::move(name));
 }
 
 }  // namespace tessaline

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/failure.h"
 
@@ -43,5 +44,9 @@ class ByteSource {
 // cannot be opened. A folder is refused as "File access denied": some
 // systems open one for reading and fail only at the first read.
 std::unique_ptr<ByteSource> OpenFileBytes(const std::string& path, Failure& pending);
+
+// bytes, not copied: the caller keeps them alive as long as the source may
+// read them, rewound included.
+std::unique_ptr<ByteSource> MemoryBytes(std::string_view bytes, std::string name);
 
 }  // namespace tessaline

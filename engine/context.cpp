@@ -17,6 +17,10 @@ void RaiseFailure(ConversionContext& c) {
 
 void OpenText(ConversionContext&, TextFile& f, const std::string& name) { f.Open(name); }
 
+void OpenTextBytes(ConversionContext&, TextFile& f, const std::string& name, std::string_view bytes) {
+  f.Open(MemoryBytes(bytes, name));
+}
+
 void OpenText(ConversionContext& c, TextFile& f) {
   if (!f.bytes_) {
     c.Fail(kFileNotFound);
@@ -36,6 +40,10 @@ void OpenText(ConversionContext& c, TextFile& f) {
 void CreateText(ConversionContext&, OutputFile& f, const std::string& name) { f.Create(name); }
 
 void OpenBinary(ConversionContext&, BinaryFile& f, const std::string& name) { f.Open(name); }
+
+void OpenBinaryBytes(ConversionContext&, BinaryFile& f, const std::string& name, std::string_view bytes) {
+  f.Open(MemoryBytes(bytes, name));
+}
 
 void CloseFile(ConversionContext& c, TextFile& f) {
   if (OpenOrFail(c, f, kNotOpen)) f.Close();

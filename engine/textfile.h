@@ -142,6 +142,7 @@ class TextFile {
  private:
   friend void OpenText(ConversionContext&, TextFile&, const std::string&);
   friend void OpenText(ConversionContext&, TextFile&);
+  friend void OpenTextBytes(ConversionContext&, TextFile&, const std::string&, std::string_view);
   friend void CloseFile(ConversionContext&, TextFile&);
   bool Fill();
   // Passes over blanks in the buffer; true at a character above 32.
