@@ -2,10 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
-#include <system_error>
-
-#include "platform/platform.h"
 
 namespace tessaline {
 
@@ -19,46 +15,40 @@ BinaryFile::~BinaryFile() { Close(); }
 
 void BinaryFile::Open(const std::string& name) {
   Close();
-  errno = 0;
-  std::FILE* file = platform::OpenFile(name, "rb");
-  if (file == nullptr) {
-    pending_ = SystemFailure(errno, name);
+  Open(OpenFileBytes(name, pending_));
+}
+
+void BinaryFile::Open(std::unique_ptr<ByteSource> bytes) {
+  Close();
+  if (!bytes) return;
+  const std::optional<uint64_t> size = bytes->Size();
+  if (!size) {
+    // Positions are told against the size; a stream without one is not read.
+    pending_ = Failure{kSystemFailure, 0, bytes->Name()};
     return;
   }
-  std::error_code ec;
-  const std::filesystem::path path = platform::NativePath(name);
-  const auto size = std::filesystem::file_size(path, ec);
-  if (ec) {
-    std::fclose(file);
-    pending_ = std::filesystem::is_directory(path, ec) ? Failure{kFileAccessDenied, 0, name}
-                                                       : Failure{kSystemFailure, 0, name};
-    return;
-  }
-  std::setvbuf(file, nullptr, _IONBF, 0);
-  file_ = file;
-  size_ = size;
+  bytes_ = std::move(bytes);
+  size_ = *size;
   if (!buf_) {
     cap_ = kBinaryBufferSize;
     buf_.reset(new char[cap_]);
   }
-  name_ = name;
+  name_ = bytes_->Name();
   pos_ = end_ = 0;
   bufferStart_ = 0;
   readFailed_ = false;
+  pastEnd_ = false;
 }
 
-void BinaryFile::Close() {
-  if (file_) std::fclose(file_);
-  file_ = nullptr;
-}
+void BinaryFile::Close() { bytes_.reset(); }
 
 bool BinaryFile::Fill() {
   bufferStart_ += end_;
   pos_ = end_ = 0;
   if (watch_) watch_->Filled(bufferStart_, size_);
   errno = 0;
-  const std::size_t got = std::fread(buf_.get(), 1, cap_, file_);
-  if (got == 0 && std::ferror(file_)) {
+  const std::size_t got = pastEnd_ ? 0 : bytes_->Read(buf_.get(), cap_);
+  if (got == 0 && bytes_->Failed()) {
     pending_ = SystemFailure(errno, name_);
     readFailed_ = true;
   }
@@ -83,7 +73,7 @@ bool BinaryFile::ReadSlow(char* out, std::size_t n) {
 }
 
 bool BinaryFile::Seek(uint64_t position) {
-  if (!file_) return false;
+  if (!bytes_) return false;
   if (position >= bufferStart_ && position <= bufferStart_ + end_) {
     pos_ = static_cast<std::size_t>(position - bufferStart_);
     return position <= size_;
@@ -92,15 +82,16 @@ bool BinaryFile::Seek(uint64_t position) {
     // Past the end: nothing more can be read.
     bufferStart_ = size_;
     pos_ = end_ = 0;
-    std::fseek(file_, 0, SEEK_END);
+    pastEnd_ = true;
     return false;
   }
-  if (!platform::SeekFile(file_, position)) {
+  if (!bytes_->Seek(position)) {
     pending_ = SystemFailure(errno, name_);
     return false;
   }
   bufferStart_ = position;
   pos_ = end_ = 0;
+  pastEnd_ = false;
   return true;
 }
 

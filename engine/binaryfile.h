@@ -1,11 +1,11 @@
 #pragma once
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "engine/bytesource.h"
 #include "engine/failure.h"
 #include "engine/progress.h"
 
@@ -21,7 +21,7 @@ class BinaryFile {
   BinaryFile(const BinaryFile&) = delete;
   BinaryFile& operator=(const BinaryFile&) = delete;
 
-  bool IsOpen() const { return file_ != nullptr; }
+  bool IsOpen() const { return bytes_ != nullptr; }
   uint64_t Position() const { return bufferStart_ + pos_; }
   uint64_t Size() const { return size_; }
   void Watch(InputWatch* watch) { watch_ = watch; }
@@ -44,14 +44,16 @@ class BinaryFile {
 
  private:
   friend void OpenBinary(ConversionContext&, BinaryFile&, const std::string&);
+  friend void OpenBinaryBytes(ConversionContext&, BinaryFile&, const std::string&, std::string_view);
   friend void CloseFile(ConversionContext&, BinaryFile&);
   void Open(const std::string& name);
+  void Open(std::unique_ptr<ByteSource> bytes);
   bool ReadSlow(char* out, std::size_t n);
   bool Fill();
   void Close();
 
   Failure& pending_;
-  std::FILE* file_ = nullptr;
+  std::unique_ptr<ByteSource> bytes_;
   std::string name_;
   InputWatch* watch_ = nullptr;
   bool readFailed_ = false;
@@ -61,6 +63,7 @@ class BinaryFile {
   std::size_t end_ = 0;
   uint64_t bufferStart_ = 0;  // file offset of buf_[0]
   uint64_t size_ = 0;
+  bool pastEnd_ = false;  // sought beyond the end: nothing more to read
 };
 
 }  // namespace tessaline

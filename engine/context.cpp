@@ -17,17 +17,20 @@ void RaiseFailure(ConversionContext& c) {
 
 void OpenText(ConversionContext&, TextFile& f, const std::string& name) { f.Open(name); }
 
+void OpenTextBytes(ConversionContext&, TextFile& f, const std::string& name, std::string_view bytes) {
+  f.Open(MemoryBytes(bytes, name));
+}
+
 void OpenText(ConversionContext& c, TextFile& f) {
-  if (f.name_.empty()) {
+  if (!f.bytes_) {
     c.Fail(kFileNotFound);
     return;
   }
   // Read again the same way: a file read with line-feed ends, or through a
   // source, stays so.
-  const std::string name = f.name_;
   const bool lineFeedEnds = f.lineFeedEnds_;
   std::unique_ptr<TextSource> source = std::move(f.source_);
-  if (f.Open(name)) {
+  if (f.Rewind()) {
     f.SetLineFeedEnds(lineFeedEnds);
     if (source) source->Restart();
     f.source_ = std::move(source);
@@ -39,6 +42,10 @@ void CreateText(ConversionContext&, OutputFile& f, const std::string& name, cons
 }
 
 void OpenBinary(ConversionContext&, BinaryFile& f, const std::string& name) { f.Open(name); }
+
+void OpenBinaryBytes(ConversionContext&, BinaryFile& f, const std::string& name, std::string_view bytes) {
+  f.Open(MemoryBytes(bytes, name));
+}
 
 void CloseFile(ConversionContext& c, TextFile& f) {
   if (OpenOrFail(c, f, kNotOpen)) f.Close();

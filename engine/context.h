@@ -85,6 +85,10 @@ void OpenText(ConversionContext& c, TextFile& f, const std::string& name);
 void OpenText(ConversionContext& c, TextFile& f);  // again from the start
 void CreateText(ConversionContext& c, OutputFile& f, const std::string& name, const std::string& shownName = {});
 void OpenBinary(ConversionContext& c, BinaryFile& f, const std::string& name);
+// Inputs over bytes in memory, which the caller keeps alive while f may read
+// them (opened again from the start included); name is what messages say.
+void OpenTextBytes(ConversionContext& c, TextFile& f, const std::string& name, std::string_view bytes);
+void OpenBinaryBytes(ConversionContext& c, BinaryFile& f, const std::string& name, std::string_view bytes);
 void CloseFile(ConversionContext& c, TextFile& f);
 void CloseFile(ConversionContext& c, BinaryFile& f);
 void CloseFile(ConversionContext& c, OutputFile& f);

@@ -50,7 +50,7 @@ class E00Expansion final : public TextSource {
     stage_ = Stage::FirstLine;
     firstLineLength_ = 0;
   }
-  std::size_t Read(std::FILE* file, char* out, std::size_t n, Failure& pending) override;
+  std::size_t Read(ByteSource& file, char* out, std::size_t n, Failure& pending) override;
   uint64_t FileBytesRead() const override { return fileBytes_; }
 
  private:
@@ -100,7 +100,7 @@ class E00Expansion final : public TextSource {
   std::unique_ptr<char[]> compressed_;
   std::size_t pos_ = 0, end_ = 0;
   bool fileEnded_ = false;
-  std::FILE* file_ = nullptr;
+  ByteSource* file_ = nullptr;
   char* out_ = nullptr;
   char* outEnd_ = nullptr;
   Stage stage_ = Stage::FirstLine;
@@ -121,7 +121,7 @@ int E00Expansion::RawByte() {
   if (pos_ == end_) {
     if (fileEnded_) return kEndOfFile;
     pos_ = 0;
-    end_ = std::fread(compressed_.get(), 1, kCompressedBufferSize, file_);
+    end_ = file_->Read(compressed_.get(), kCompressedBufferSize);
     fileBytes_ += end_;
     if (end_ == 0) {
       fileEnded_ = true;
@@ -144,8 +144,8 @@ int E00Expansion::NextByte() {
   }
 }
 
-std::size_t E00Expansion::Read(std::FILE* file, char* out, std::size_t n, Failure& pending) {
-  file_ = file;
+std::size_t E00Expansion::Read(ByteSource& file, char* out, std::size_t n, Failure& pending) {
+  file_ = &file;
   out_ = out;
   outEnd_ = out + n;
   while (stage_ != Stage::Ended && static_cast<std::size_t>(outEnd_ - out_) >= kLongestStep) Step();

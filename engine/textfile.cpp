@@ -1,10 +1,6 @@
 #include "engine/textfile.h"
 
 #include <cerrno>
-#include <filesystem>
-#include <system_error>
-
-#include "platform/platform.h"
 
 namespace tessaline {
 
@@ -20,26 +16,32 @@ TextFile::~TextFile() { Close(); }
 bool TextFile::Open(const std::string& name) {
   Close();
   source_.reset();
-  errno = 0;
-  std::FILE* f = platform::OpenFile(name, "rb");
-  if (f == nullptr) {
-    pending_ = SystemFailure(errno, name);
-    return false;
-  }
-  size_ = 0;
-  // A folder opens fine for reading on some systems and then fails to read.
-  std::error_code ec;
-  const std::filesystem::path path = platform::NativePath(name);
-  if (std::filesystem::is_directory(path, ec)) {
-    std::fclose(f);
-    pending_ = Failure{kFileAccessDenied, 0, name};
-    return false;
-  }
-  const auto size = std::filesystem::file_size(path, ec);
-  if (!ec) size_ = size;
-  std::setvbuf(f, nullptr, _IONBF, 0);  // we buffer ourselves
-  file_ = f;
-  name_ = name;
+  return Open(OpenFileBytes(name, pending_));
+}
+
+// A source that could not be opened leaves the last one, closed: opening
+// again from the start still means that one.
+bool TextFile::Open(std::unique_ptr<ByteSource> bytes) {
+  Close();
+  source_.reset();
+  if (!bytes) return false;
+  bytes_ = std::move(bytes);
+  name_ = bytes_->Name();
+  Start();
+  return true;
+}
+
+bool TextFile::Rewind() {
+  Close();
+  source_.reset();
+  if (!bytes_ || !bytes_->Rewind(pending_)) return false;
+  Start();
+  return true;
+}
+
+void TextFile::Start() {
+  size_ = bytes_->Size().value_or(0);
+  open_ = true;
   if (!buf_) {
     cap_ = kTextBufferSize;
     // And the CR after the data that TakeLine stops at, with a word's room
@@ -51,13 +53,12 @@ bool TextFile::Open(const std::string& name) {
   bufferStart_ = 0;
   ended_ = false;
   SetLineFeedEnds(false);
-  return true;
 }
 
 void TextFile::Close() {
-  if (file_ == nullptr) return;
-  std::fclose(file_);
-  file_ = nullptr;
+  if (!open_) return;
+  bytes_->Close();
+  open_ = false;
 }
 
 void TextFile::EndData() {
@@ -68,16 +69,16 @@ void TextFile::EndData() {
 }
 
 bool TextFile::Fill() {
-  if (file_ == nullptr || ended_) return false;
+  if (!open_ || ended_) return false;
   bufferStart_ += end_;
   pos_ = end_ = 0;
   EndData();
   if (watch_) watch_->Filled(source_ ? source_->FileBytesRead() : bufferStart_, size_);
   errno = 0;
   const std::size_t got =
-      source_ ? source_->Read(file_, buf_.get(), cap_, pending_) : std::fread(buf_.get(), 1, cap_, file_);
+      source_ ? source_->Read(*bytes_, buf_.get(), cap_, pending_) : bytes_->Read(buf_.get(), cap_);
   if (got == 0) {
-    if (std::ferror(file_)) pending_ = SystemFailure(errno, name_);
+    if (bytes_->Failed()) pending_ = SystemFailure(errno, name_);
     ended_ = true;
     return false;
   }

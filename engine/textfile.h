@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/bytesource.h"
 #include "engine/failure.h"
 #include "engine/numbers.h"
 #include "engine/progress.h"
@@ -28,7 +29,7 @@ class TextSource {
   virtual void Restart() = 0;
   // Up to n (at least 256) bytes of text into out, reading file as needed;
   // 0 at the end. A fault in the file's bytes is recorded in pending.
-  virtual std::size_t Read(std::FILE* file, char* out, std::size_t n, Failure& pending) = 0;
+  virtual std::size_t Read(ByteSource& file, char* out, std::size_t n, Failure& pending) = 0;
   // Bytes of the file read so far: where the reading stands, for progress.
   virtual uint64_t FileBytesRead() const = 0;
 };
@@ -42,7 +43,7 @@ class TextFile {
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
 
-  bool IsOpen() const { return file_ != nullptr; }
+  bool IsOpen() const { return open_; }
   const std::string& Name() const { return name_; }
   // Each refill of the buffer is shown to watch.
   void Watch(InputWatch* watch) { watch_ = watch; }
@@ -141,6 +142,7 @@ class TextFile {
  private:
   friend void OpenText(ConversionContext&, TextFile&, const std::string&);
   friend void OpenText(ConversionContext&, TextFile&);
+  friend void OpenTextBytes(ConversionContext&, TextFile&, const std::string&, std::string_view);
   friend void CloseFile(ConversionContext&, TextFile&);
   bool Fill();
   // Passes over blanks in the buffer; true at a character above 32.
@@ -187,10 +189,15 @@ class TextFile {
   std::string_view TakeTokenAcrossFill(char* scratch, std::size_t max);
   std::string_view TakeLineAcrossFill(char* scratch, std::size_t keep);
   bool Open(const std::string& name);
+  bool Open(std::unique_ptr<ByteSource> bytes);
+  bool Rewind();
+  void Start();
   void Close();
 
   Failure& pending_;
-  std::FILE* file_ = nullptr;
+  // Kept when closed, so that the input can be opened again from its start.
+  std::unique_ptr<ByteSource> bytes_;
+  bool open_ = false;
   std::string name_;
   std::unique_ptr<char[]> buf_;
   std::size_t cap_ = 0;
