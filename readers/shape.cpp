@@ -261,9 +261,9 @@ void ReadShape(ConversionContext& c) {
       partPoints = 0;
       ++partNumber;
     }
-    // A tail the reader does not use (Z and M values, padding) is passed over.
-    // A record end past the end of the file leaves nothing more to read.
-    c.InShape.Seek(record.End());
+    // A tail the reader does not use (Z and M values, padding) is passed over;
+    // a length beyond the file is no more trusted than a skipped record's.
+    if (!SkipRecordOrAbort(c, record)) return;
   }
   SaySkippedRecords(c, skipped);
 }

@@ -232,6 +232,12 @@ std::vector<ShapeCase> Cases() {
        Header(3) + kAfter + ShapeBytes().Big(1).Big(-4).Little(3).Str(),
        {"8.00000+7.00000", "-1"}, {"Segment 0.. 1 Co-ordinates converted"},
        "Conversion aborted! Invalid record in Shape file"},
+      // Fault: a record whose content length ran past the end of the file ended the file quietly.
+      {"RecordLongerThanTheFileIsInvalid",
+       Header(3) + kAfter + Record(PolyContent(3, 1, 1, {0}, {{1, 2}}), 1000),
+       {"8.00000+7.00000", "-1", "2.00000+1.00000", "-1"},
+       {"Segment 0.. 1 Co-ordinates converted", "Segment 1.. 1 Co-ordinates converted"},
+       "Conversion aborted! Invalid record in Shape file"},
       {"TwoBillionPointsAtTheEnd",
        Header(3) + kAfter + Record(PolyContent(3, 1, 2000000000, {0}, {{1, 1}}), 0x7FFFFFFF),
        {"8.00000+7.00000", "-1"}, {"Segment 0.. 1 Co-ordinates converted"},
