@@ -95,7 +95,7 @@ TEST(Cli, ExitStatusAndMessages) {
       EXPECT_EQ(r.Out, "") << k.Args;
     }
   }
-  EXPECT_NE(RunCli(dir, "gone.dat").Err.find("File not found : " + dir.Path("gone.dat")), std::string::npos);
+  EXPECT_NE(RunCli(dir, "gone.dat").Err.find("File not found: " + dir.Path("gone.dat")), std::string::npos);
 }
 
 TEST(Cli, ExistingOutputIsKeptWithoutATerminalUnlessForced) {

@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/failure.h"
 #include "engine/util.h"
 #include "run/run.h"
 #include "support/fixture.h"
@@ -720,6 +721,15 @@ TEST(Faults, NoEmptyResultLooksLikeSuccess) {
     EXPECT_EQ(o.Err, k.Err) << k.Name;
     EXPECT_EQ(o.Out, k.Out) << k.Name;
   }
+}
+
+// Fault: a missing input was "File not found : PATH" when it was skipped, but
+// "File not found: PATH." when it ended a run.
+TEST(Faults, MissingFileIsSaidInOneWording) {
+  test::TempDir dir;
+  const Outcome o = RunConvert(dir, {"-q", "gone.dat"});
+  EXPECT_TRUE(o.Exited && o.Exit == 1) << o;
+  EXPECT_EQ(o.Err, "tessaline-convert: " + SystemFailureText(ENOENT, dir.Path("gone.dat")) + "\n");
 }
 
 }  // namespace
