@@ -76,6 +76,11 @@ bool IsFolder(const std::string& path) {
   return fs::is_directory(platform::NativePath(path), ec);
 }
 
+// "out/" is a folder even where none exists, never a file named so.
+bool EndsWithSeparator(const std::string& path) {
+  return !path.empty() && platform::kPathSeparators.find(path.back()) != std::string_view::npos;
+}
+
 // Each input with where it is written: beside it, or as -o says.
 std::vector<RunFile> RunFiles(const std::vector<std::string>& inputs, const std::string& output) {
   const bool outputIsFile = !output.empty() && inputs.size() == 1 && !IsFolder(output);
@@ -248,6 +253,7 @@ int main(int argc, char** argv) {
   }
 
   for (std::string& input : inputs) input = Absolute(input);
+  if (EndsWithSeparator(output) && !IsFolder(output)) return UsageError("No such folder: " + output);
   if (inputs.size() > 1 && !output.empty() && !IsFolder(output))
     return UsageError("with several inputs, -o must name an existing folder: " + output);
 

@@ -67,6 +67,32 @@ TEST(Cli, OutputOptionForOneAndForSeveralInputs) {
   EXPECT_EQ(RunCli(dir, "-o missing a.dat b.dat").Exit, 2);
 }
 
+// Fault: "-o newdir/" for a missing folder was taken for a file and said
+// "File access denied: .../newdir/newdir/".
+TEST(Cli, OutputEndingWithASeparatorNamesAFolder) {
+  test::TempDir dir;
+  dir.Write("a.dat", "1 2\r\n");
+  dir.Write("b.dat", "3 4\r\n");
+  std::filesystem::create_directory(dir.Path("out"));
+  const struct {
+    const char* Args;
+    int Exit;
+    std::string Err;
+  } cases[] = {
+      {"-o newdir/ a.dat", 2, "tessaline-convert: No such folder: newdir/\n"},
+      {"-o newdir/ a.dat b.dat", 2, "tessaline-convert: No such folder: newdir/\n"},
+      {"-o a.dat/ b.dat", 2, "tessaline-convert: No such folder: a.dat/\n"},
+      {"-o out/ a.dat", 0, ""},
+  };
+  for (const auto& k : cases) {
+    const Result r = RunCli(dir, k.Args);
+    EXPECT_EQ(r.Exit, k.Exit) << k.Args << "\n" << r.Err;
+    EXPECT_EQ(r.Err.substr(0, r.Err.find('\n') + 1), k.Err) << k.Args;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("newdir")));
+  EXPECT_TRUE(std::filesystem::exists(dir.Path("out/a.bdy")));
+}
+
 TEST(Cli, ExitStatusAndMessages) {
   test::TempDir dir;
   dir.Write("a.dat", "1 2\r\n3 4\r\n");
