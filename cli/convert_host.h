@@ -72,6 +72,12 @@ class ConvertHost : public Conversation {
 std::string ProgressLine(std::size_t number, std::size_t count, std::string_view title, uint64_t done,
                          uint64_t total, double seconds, const std::string (&lines)[3], std::size_t columns);
 
+// A message as stderr shows it: the engine's CR LF line ends become line
+// feeds, any other control character '?', as header line 3 shows a name.
+std::string PrintableMessage(std::string_view text);
+// Prints it after the program's name.
+void PrintMessage(std::string_view text);
+
 // Installs the stop handlers; the first Ctrl-C asks the run to stop at the
 // end of the segment.
 void InstallInterruptHandler();

@@ -58,8 +58,8 @@ constexpr const char* kOptionsText =
     "(130 after Ctrl-C).\n";
 
 int UsageError(const std::string& message) {
-  std::cerr << "tessaline-convert: " << message << '\n' << kUsageText
-            << "Try 'tessaline-convert --help' for more information.\n";
+  cli::PrintMessage(message);
+  std::cerr << kUsageText << "Try 'tessaline-convert --help' for more information.\n";
   return kUsage;
 }
 
@@ -135,7 +135,7 @@ bool DrawPictures(const std::vector<std::string>& bdyPaths, const std::string& p
   for (const std::string& bdy : bdyPaths) {
     std::string error;
     if (!picture::WriteSvgPicture(bdy, pictureName.empty() ? PictureName(bdy) : pictureName, error)) {
-      std::cerr << "tessaline-convert: " << error << ".\n";
+      cli::PrintMessage(error + ".");
       allDrawn = false;
     }
   }
@@ -168,7 +168,7 @@ int Convert(const cli::Options& options, const std::vector<std::string>& inputs,
     report = RunConversion(request, host);
   } catch (const std::exception& e) {
     host.ClearProgress();
-    std::cerr << "tessaline-convert: " << e.what() << ".\n";
+    cli::PrintMessage(std::string(e.what()) + ".");
     return kRunError;
   }
   host.ClearProgress();

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <thread>
+#include <utility>
 
 #include "cli/convert_host.h"
 #include "support/fixture.h"
@@ -289,6 +290,19 @@ TEST(ProgressLine, PercentageRateAndStatusFittedToTheTerminal) {
     const std::string line = cli::ProgressLine(k.Number, k.Count, k.Title, k.Done, k.Total, k.Seconds, k.Lines, k.Columns);
     EXPECT_EQ(line, k.Line) << k.Columns;
   }
+}
+
+// Only the engine's CR LF ends a line of a message; any other control
+// character, as a file name may hold, shows as '?'.
+TEST(PrintableMessage, KeepsLineEndsAndShowsOtherControlCharactersAsQuestionMarks) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Segment 3\r\nRead beyond end of file", "Segment 3\nRead beyond end of file"},
+      {"File not found: /m/a\nb.dat", "File not found: /m/a?b.dat"},
+      {"a\rb\tc\033[2J\x7f\r", "a?b?c?[2J??"},
+      {"\r\r\n\n\r\n", "?\n?\n"},
+      {"\xC3\xA9t\xC3\xA9.dat", "\xC3\xA9t\xC3\xA9.dat"},
+  };
+  for (const auto& [text, shown] : cases) EXPECT_EQ(cli::PrintableMessage(text), shown) << text;
 }
 
 // On a terminal: the percentage and the rate, on one line of its width.

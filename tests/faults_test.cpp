@@ -732,5 +732,35 @@ TEST(Faults, MissingFileIsSaidInOneWording) {
   EXPECT_EQ(o.Err, "tessaline-convert: " + SystemFailureText(ENOENT, dir.Path("gone.dat")) + "\n");
 }
 
+// Fault: control characters in a name went to stderr as they were, so that a
+// name could forge a message or move the cursor.
+TEST(Faults, ControlCharactersInNamesAreShownAsQuestionMarks) {
+  const struct {
+    std::vector<std::string> Args;
+    int Exit;
+    std::string Err;  // PATH: the folder of the run
+  } cases[] = {
+      {{"-q", "a\rb.xyz"}, 1,
+       "tessaline-convert: Not a file type that is read (.DAT, .E00, .TXT, .MIF, .DXF or .SHP) : PATH/a?b.xyz\n"},
+      {{"-q", "c\a.dat"}, 1,
+       "tessaline-convert: Replace existing file PATH/c?.bdy? No: not asked without a terminal (-f replaces).\n"},
+      {{"-q", "-o", "no\nsuch/x.bdy", "c\a.dat"}, 3, "tessaline-convert: Invalid filename: PATH/no?such/x.bdy.\n"},
+      {{"-q", "--svg", "e\033[2J.bdy"}, 1, "tessaline-convert: File not found: e?[2J.bdy.\n"},
+      {{"-q", "--\033[2Jx", "c\a.dat"}, 2, "tessaline-convert: unknown option --?[2Jx\n"},
+  };
+  for (const auto& k : cases) {
+    test::TempDir dir;
+    dir.Write("a\rb.xyz", "1 2\n");
+    dir.Write("c\a.dat", "1 2\n");
+    dir.Write("c\a.bdy", "kept");
+    const Outcome o = RunConvert(dir, k.Args);
+    std::string err = k.Err;
+    if (const std::size_t path = err.find("PATH"); path != std::string::npos) err.replace(path, 4, dir.Root().string());
+    EXPECT_TRUE(o.Exited && o.Exit == k.Exit) << err << o;
+    EXPECT_EQ(o.Err.substr(0, err.size()), err);
+    for (const char ch : o.Err) EXPECT_TRUE(ch == '\n' || (static_cast<unsigned char>(ch) >= 32 && ch != 127)) << o.Err;
+  }
+}
+
 }  // namespace
 }  // namespace tessaline
