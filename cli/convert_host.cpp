@@ -1,6 +1,7 @@
 #include "cli/convert_host.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <iostream>
 
@@ -222,9 +223,13 @@ bool ConvertHost::AskReplace(std::string_view output) {
   return yes;
 }
 
-void ConvertHost::ShowReport(std::string_view report) {
+int ConvertHost::ShowReport(std::string_view report) {
   ClearProgress();
-  std::cout << PlainLineEnds(report) << '\n' << std::flush;
+  // Through stdio, whose failure leaves the system's error number.
+  const std::string text = PlainLineEnds(report) + '\n';
+  errno = 0;
+  if (std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0) return 0;
+  return errno != 0 ? errno : EIO;
 }
 
 std::optional<bool> ConvertHost::AskCoordUnits() { return options_.LatLong; }

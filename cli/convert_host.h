@@ -39,8 +39,9 @@ class ConvertHost : public Conversation {
   bool AskReplace(std::string_view output) override;
   std::optional<bool> AskCoordUnits() override;
 
-  // The completion report, on stdout.
-  void ShowReport(std::string_view report);
+  // The completion report, on stdout: 0, or the system's error number when
+  // it could not be written.
+  int ShowReport(std::string_view report);
   // Something was skipped or warned about: the run is not fully converted.
   bool Incomplete() const { return incomplete_; }
   // Clears the progress line before other output.

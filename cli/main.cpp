@@ -8,6 +8,7 @@
 
 #include "cli/convert_host.h"
 #include "engine/context.h"
+#include "engine/failure.h"
 #include "engine/util.h"
 #include "picture/svg.h"
 #include "platform/platform.h"
@@ -174,8 +175,10 @@ int Convert(const cli::Options& options, const std::vector<std::string>& inputs,
   host.ClearProgress();
   if (report.Outcome == RunOutcome::Refused) return kUsage;
   if (report.Outcome == RunOutcome::Cancelled || cli::Interrupted()) return StoppedStatus();
-  host.ShowReport(report.Text());
+  const int reportError = host.ShowReport(report.Text());
+  if (reportError != 0) cli::PrintMessage(SystemFailureText(reportError, "standard output") + ".");
   const bool drawn = !pictures.Wanted || DrawPictures(report.Written, pictures.Name);
+  if (reportError != 0) return kRunError;
   return host.Incomplete() || !drawn ? kIncomplete : kOk;
 }
 
