@@ -1,6 +1,7 @@
 #include "cli/convert_host.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <iostream>
 
@@ -19,8 +20,6 @@ std::string PlainLineEnds(std::string_view text) {
   }
   return out;
 }
-
-void PrintMessage(std::string_view text) { std::cerr << "tessaline-convert: " << PlainLineEnds(text) << '\n'; }
 
 bool IsContinuationByte(char ch) { return (static_cast<unsigned char>(ch) & 0xC0) == 0x80; }
 
@@ -68,6 +67,24 @@ std::string Rate(double bytesPerSecond) {
 }
 
 }  // namespace
+
+std::string PrintableMessage(std::string_view text) {
+  // A name may hold a line feed or an escape, to forge a line or move the
+  // cursor: only the engine's CR LF ends a line.
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto ch = static_cast<unsigned char>(text[i]);
+    if (ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      out += '\n';
+      ++i;
+    } else {
+      out += ch < 32 || ch == 127 ? '?' : text[i];
+    }
+  }
+  return out;
+}
+
+void PrintMessage(std::string_view text) { std::cerr << "tessaline-convert: " << PrintableMessage(text) << '\n'; }
 
 std::string ProgressLine(std::size_t number, std::size_t count, std::string_view title, uint64_t done,
                          uint64_t total, double seconds, const std::string (&lines)[3], std::size_t columns) {
@@ -197,7 +214,7 @@ bool ConvertHost::AskReplace(std::string_view output) {
     incomplete_ = true;
     return false;
   }
-  std::cerr << "tessaline-convert: " << text << " [y/N] " << std::flush;
+  std::cerr << "tessaline-convert: " << PrintableMessage(text) << " [y/N] " << std::flush;
   const std::optional<std::string> answer = platform::ReadLineUnlessStopped();
   // A Ctrl-C at the question leaves the cursor after it.
   if (!answer) std::cerr << '\n';
@@ -206,9 +223,13 @@ bool ConvertHost::AskReplace(std::string_view output) {
   return yes;
 }
 
-void ConvertHost::ShowReport(std::string_view report) {
+int ConvertHost::ShowReport(std::string_view report) {
   ClearProgress();
-  std::cout << PlainLineEnds(report) << '\n' << std::flush;
+  // Through stdio, whose failure leaves the system's error number.
+  const std::string text = PlainLineEnds(report) + '\n';
+  errno = 0;
+  if (std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0) return 0;
+  return errno != 0 ? errno : EIO;
 }
 
 std::optional<bool> ConvertHost::AskCoordUnits() { return options_.LatLong; }

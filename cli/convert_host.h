@@ -39,8 +39,9 @@ class ConvertHost : public Conversation {
   bool AskReplace(std::string_view output) override;
   std::optional<bool> AskCoordUnits() override;
 
-  // The completion report, on stdout.
-  void ShowReport(std::string_view report);
+  // The completion report, on stdout: 0, or the system's error number when
+  // it could not be written.
+  int ShowReport(std::string_view report);
   // Something was skipped or warned about: the run is not fully converted.
   bool Incomplete() const { return incomplete_; }
   // Clears the progress line before other output.
@@ -71,6 +72,12 @@ class ConvertHost : public Conversation {
 // title too long for the line is shortened in its middle.
 std::string ProgressLine(std::size_t number, std::size_t count, std::string_view title, uint64_t done,
                          uint64_t total, double seconds, const std::string (&lines)[3], std::size_t columns);
+
+// A message as stderr shows it: the engine's CR LF line ends become line
+// feeds, any other control character '?', as header line 3 shows a name.
+std::string PrintableMessage(std::string_view text);
+// Prints it after the program's name.
+void PrintMessage(std::string_view text);
 
 // Installs the stop handlers; the first Ctrl-C asks the run to stop at the
 // end of the segment.

@@ -8,6 +8,7 @@
 
 #include "cli/convert_host.h"
 #include "engine/context.h"
+#include "engine/failure.h"
 #include "engine/util.h"
 #include "picture/svg.h"
 #include "platform/platform.h"
@@ -58,8 +59,8 @@ constexpr const char* kOptionsText =
     "(130 after Ctrl-C).\n";
 
 int UsageError(const std::string& message) {
-  std::cerr << "tessaline-convert: " << message << '\n' << kUsageText
-            << "Try 'tessaline-convert --help' for more information.\n";
+  cli::PrintMessage(message);
+  std::cerr << kUsageText << "Try 'tessaline-convert --help' for more information.\n";
   return kUsage;
 }
 
@@ -74,6 +75,11 @@ std::string Absolute(const std::string& path) {
 bool IsFolder(const std::string& path) {
   std::error_code ec;
   return fs::is_directory(platform::NativePath(path), ec);
+}
+
+// "out/" is a folder even where none exists, never a file named so.
+bool EndsWithSeparator(const std::string& path) {
+  return !path.empty() && platform::kPathSeparators.find(path.back()) != std::string_view::npos;
 }
 
 // Each input with where it is written: beside it, or as -o says.
@@ -130,7 +136,7 @@ bool DrawPictures(const std::vector<std::string>& bdyPaths, const std::string& p
   for (const std::string& bdy : bdyPaths) {
     std::string error;
     if (!picture::WriteSvgPicture(bdy, pictureName.empty() ? PictureName(bdy) : pictureName, error)) {
-      std::cerr << "tessaline-convert: " << error << ".\n";
+      cli::PrintMessage(error + ".");
       allDrawn = false;
     }
   }
@@ -163,14 +169,16 @@ int Convert(const cli::Options& options, const std::vector<std::string>& inputs,
     report = RunConversion(request, host);
   } catch (const std::exception& e) {
     host.ClearProgress();
-    std::cerr << "tessaline-convert: " << e.what() << ".\n";
+    cli::PrintMessage(std::string(e.what()) + ".");
     return kRunError;
   }
   host.ClearProgress();
   if (report.Outcome == RunOutcome::Refused) return kUsage;
   if (report.Outcome == RunOutcome::Cancelled || cli::Interrupted()) return StoppedStatus();
-  host.ShowReport(report.Text());
+  const int reportError = host.ShowReport(report.Text());
+  if (reportError != 0) cli::PrintMessage(SystemFailureText(reportError, "standard output") + ".");
   const bool drawn = !pictures.Wanted || DrawPictures(report.Written, pictures.Name);
+  if (reportError != 0) return kRunError;
   return host.Incomplete() || !drawn ? kIncomplete : kOk;
 }
 
@@ -248,6 +256,7 @@ int main(int argc, char** argv) {
   }
 
   for (std::string& input : inputs) input = Absolute(input);
+  if (EndsWithSeparator(output) && !IsFolder(output)) return UsageError("No such folder: " + output);
   if (inputs.size() > 1 && !output.empty() && !IsFolder(output))
     return UsageError("with several inputs, -o must name an existing folder: " + output);
 

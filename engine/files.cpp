@@ -17,7 +17,7 @@ bool Exists(const std::string& path) {
 std::string UnreadableInput(const std::string& path) {
   std::error_code ec;
   const fs::file_status status = fs::status(platform::NativePath(path), ec);
-  if (ec || !fs::exists(status)) return "File not found : " + path;
+  if (ec || !fs::exists(status)) return "File not found: " + path;
   switch (status.type()) {
     case fs::file_type::regular: return {};
     case fs::file_type::directory: return "Not a regular file but a folder : " + path;

@@ -69,7 +69,8 @@ enum class StopRequest {
 };
 // Installs the handlers that record stop requests. A signal that comes when
 // Terminate is already pending ends the program at once, as it would have
-// without the handlers.
+// without the handlers. A file-size limit or a closed pipe then fails the
+// write (EFBIG, EPIPE) instead of ending the program.
 void InstallStopHandlers();
 StopRequest PendingStop();
 // The exit status that the received stop asks for (130 after Ctrl-C,

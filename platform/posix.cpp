@@ -130,6 +130,13 @@ void InstallStopHandlers() {
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no restart: a prompt waiting for an answer gives up
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal, &action, nullptr);
+  // A file-size limit or a pipe whose reader has gone would end the program
+  // without a word and leave the private folder; as failed writes (EFBIG,
+  // EPIPE) they end the run with the system's message.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  for (int signal : {SIGXFSZ, SIGPIPE}) ::sigaction(signal, &ignore, nullptr);
 }
 
 StopRequest PendingStop() { return static_cast<StopRequest>(static_cast<int>(stopRequest)); }

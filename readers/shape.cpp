@@ -3,9 +3,11 @@
 // its x and y. Each record is read within its own content length, so a record
 // that holds more than we use (Z and M values) costs nothing and one whose
 // counts do not fit it is never trusted. Records end where the header's file
-// length says, when that can be believed; what is skipped is said at the end.
+// length says, when that can be believed, or where only zeros follow; what is
+// skipped is said at the end.
 #include "readers/shape.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -28,6 +30,7 @@ int32_t SwapInt32(int32_t value) {
 
 namespace {
 
+constexpr int32_t kFileCode = 9994;
 constexpr int32_t kNullShape = 0;
 constexpr int32_t kMaxParts = 100000;
 constexpr int64_t kFileHeaderBytes = 100;
@@ -150,6 +153,27 @@ bool SkipRecordOrAbort(ConversionContext& c, const Record& r) {
   return true;
 }
 
+// Where the first byte that is not zero lies, from the read position up to
+// end; end when there is none. The read position is left past the bytes seen.
+uint64_t FirstNonZero(ConversionContext& c, uint64_t end) {
+  for (;;) {
+    const uint64_t position = c.InShape.Position();
+    if (position >= end) return end;
+    std::string_view bytes = c.InShape.Buffered();
+    if (bytes.empty()) {
+      char byte = 0;
+      ReadBytes(c, c.InShape, &byte, 1);  // refills the buffer
+      CheckInput(c);
+      if (byte != 0) return position;
+      continue;
+    }
+    bytes = bytes.substr(0, static_cast<std::size_t>(std::min<uint64_t>(bytes.size(), end - position)));
+    const std::size_t zeros = std::min(bytes.find_first_not_of('\0'), bytes.size());
+    c.InShape.Skip(zeros);
+    if (zeros < bytes.size()) return position + zeros;
+  }
+}
+
 // Part starts must begin at 0, never fall and stay within the points.
 bool ValidPartTable(const int32_t* table, int32_t numParts, int32_t numPoints) {
   if (numParts > 0 && table[0] != 0) return false;
@@ -164,7 +188,10 @@ bool ValidPartTable(const int32_t* table, int32_t numParts, int32_t numPoints) {
 
 void ReadShape(ConversionContext& c) {
   // File header: the shape type steers the reading, the file length bounds it.
-  ReadBigInt32(c);  // file code
+  if (ReadBigInt32(c) != kFileCode) {
+    c.Refuse("Not a Shape file: " + c.InFileName);
+    return;
+  }
   for (int i = 0; i < 5; ++i) ReadBigInt32(c);
   const int32_t fileLengthWords = ReadBigInt32(c);
   ReadLittleInt32(c);  // version
@@ -182,6 +209,8 @@ void ReadShape(ConversionContext& c) {
   int64_t partNumber = 0;  // runs on across records
   int64_t partPoints = 0;
   int64_t skipped[kSkipReasons] = {};
+  // Known once looked for, so that a run of zero records is scanned once.
+  uint64_t nonZeroAt = 0;
   const auto skip = [&](const Record& record, SkipReason reason) {
     ++skipped[reason];
     return SkipRecordOrAbort(c, record);
@@ -194,8 +223,17 @@ void ReadShape(ConversionContext& c) {
 
     Record record;
     record.Start = position;
-    ReadBigInt32(c);  // record number
+    const int32_t recordNumber = ReadBigInt32(c);
     record.ContentBytes = 2 * static_cast<int64_t>(ReadBigInt32(c));
+    if (recordNumber == 0 && record.ContentBytes == 0) {
+      // Zeros to the end of the records are padding, not empty records.
+      const uint64_t after = c.InShape.Position();
+      if (nonZeroAt < after) {
+        nonZeroAt = FirstNonZero(c, recordsEnd);
+        c.InShape.Seek(after);
+      }
+      if (nonZeroAt >= recordsEnd) break;
+    }
 
     if (record.ContentBytes < kShapeTypeBytes) {
       if (!skip(record, kTooShort)) return;
@@ -261,9 +299,9 @@ void ReadShape(ConversionContext& c) {
       partPoints = 0;
       ++partNumber;
     }
-    // A tail the reader does not use (Z and M values, padding) is passed over.
-    // A record end past the end of the file leaves nothing more to read.
-    c.InShape.Seek(record.End());
+    // A tail the reader does not use (Z and M values, padding) is passed over;
+    // a length beyond the file is no more trusted than a skipped record's.
+    if (!SkipRecordOrAbort(c, record)) return;
   }
   SaySkippedRecords(c, skipped);
 }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <thread>
+#include <utility>
 
 #include "cli/convert_host.h"
 #include "support/fixture.h"
@@ -67,6 +68,32 @@ TEST(Cli, OutputOptionForOneAndForSeveralInputs) {
   EXPECT_EQ(RunCli(dir, "-o missing a.dat b.dat").Exit, 2);
 }
 
+// Fault: "-o newdir/" for a missing folder was taken for a file and said
+// "File access denied: .../newdir/newdir/".
+TEST(Cli, OutputEndingWithASeparatorNamesAFolder) {
+  test::TempDir dir;
+  dir.Write("a.dat", "1 2\r\n");
+  dir.Write("b.dat", "3 4\r\n");
+  std::filesystem::create_directory(dir.Path("out"));
+  const struct {
+    const char* Args;
+    int Exit;
+    std::string Err;
+  } cases[] = {
+      {"-o newdir/ a.dat", 2, "tessaline-convert: No such folder: newdir/\n"},
+      {"-o newdir/ a.dat b.dat", 2, "tessaline-convert: No such folder: newdir/\n"},
+      {"-o a.dat/ b.dat", 2, "tessaline-convert: No such folder: a.dat/\n"},
+      {"-o out/ a.dat", 0, ""},
+  };
+  for (const auto& k : cases) {
+    const Result r = RunCli(dir, k.Args);
+    EXPECT_EQ(r.Exit, k.Exit) << k.Args << "\n" << r.Err;
+    EXPECT_EQ(r.Err.substr(0, r.Err.find('\n') + 1), k.Err) << k.Args;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("newdir")));
+  EXPECT_TRUE(std::filesystem::exists(dir.Path("out/a.bdy")));
+}
+
 TEST(Cli, ExitStatusAndMessages) {
   test::TempDir dir;
   dir.Write("a.dat", "1 2\r\n3 4\r\n");
@@ -95,7 +122,7 @@ TEST(Cli, ExitStatusAndMessages) {
       EXPECT_EQ(r.Out, "") << k.Args;
     }
   }
-  EXPECT_NE(RunCli(dir, "gone.dat").Err.find("File not found : " + dir.Path("gone.dat")), std::string::npos);
+  EXPECT_NE(RunCli(dir, "gone.dat").Err.find("File not found: " + dir.Path("gone.dat")), std::string::npos);
 }
 
 TEST(Cli, ExistingOutputIsKeptWithoutATerminalUnlessForced) {
@@ -259,6 +286,19 @@ TEST(ProgressLine, PercentageRateAndStatusFittedToTheTerminal) {
     const std::string line = cli::ProgressLine(k.Number, k.Count, k.Title, k.Done, k.Total, k.Seconds, k.Lines, k.Columns);
     EXPECT_EQ(line, k.Line) << k.Columns;
   }
+}
+
+// Only the engine's CR LF ends a line of a message; any other control
+// character, as a file name may hold, shows as '?'.
+TEST(PrintableMessage, KeepsLineEndsAndShowsOtherControlCharactersAsQuestionMarks) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Segment 3\r\nRead beyond end of file", "Segment 3\nRead beyond end of file"},
+      {"File not found: /m/a\nb.dat", "File not found: /m/a?b.dat"},
+      {"a\rb\tc\033[2J\x7f\r", "a?b?c?[2J??"},
+      {"\r\r\n\n\r\n", "?\n?\n"},
+      {"\xC3\xA9t\xC3\xA9.dat", "\xC3\xA9t\xC3\xA9.dat"},
+  };
+  for (const auto& [text, shown] : cases) EXPECT_EQ(cli::PrintableMessage(text), shown) << text;
 }
 
 // On a terminal: the percentage and the rate, on one line of its width.

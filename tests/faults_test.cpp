@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/failure.h"
 #include "engine/util.h"
 #include "run/run.h"
 #include "support/fixture.h"
@@ -57,9 +58,10 @@ std::ostream& operator<<(std::ostream& os, const Outcome& o) {
 using Environment = std::vector<std::pair<std::string, std::string>>;
 
 // Starts tessaline-convert in dir with the limits above; stdin is /dev/null.
-// tmp, when given, is its TMPDIR.
+// tmp, when given, is its TMPDIR; beforeExec, run in the child last, may
+// change what the program starts with.
 pid_t Start(const test::TempDir& dir, const std::vector<std::string>& args, const std::string& tmp = "",
-            const Environment& env = {}) {
+            const Environment& env = {}, const std::function<void()>& beforeExec = {}) {
   const std::string out = dir.Path(".out"), err = dir.Path(".err");
   const std::string program = test::ConvertProgram();
   const pid_t child = fork();
@@ -75,6 +77,7 @@ pid_t Start(const test::TempDir& dir, const std::vector<std::string>& args, cons
   signal(SIGXFSZ, SIG_IGN);  // a write beyond the limit fails instead of killing
   if (!tmp.empty()) setenv("TMPDIR", tmp.c_str(), 1);
   for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+  if (beforeExec) beforeExec();
   std::vector<char*> argv{const_cast<char*>("tessaline-convert")};
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -697,6 +700,103 @@ TEST(Faults, NoEmptyResultLooksLikeSuccess) {
     EXPECT_TRUE(o.Exited && o.Exit == 1) << k.Name << ": " << o;
     EXPECT_EQ(o.Err, k.Err) << k.Name;
     EXPECT_EQ(o.Out, k.Out) << k.Name;
+  }
+}
+
+// Fault: a missing input was "File not found : PATH" when it was skipped, but
+// "File not found: PATH." when it ended a run.
+TEST(Faults, MissingFileIsSaidInOneWording) {
+  test::TempDir dir;
+  const Outcome o = RunConvert(dir, {"-q", "gone.dat"});
+  EXPECT_TRUE(o.Exited && o.Exit == 1) << o;
+  EXPECT_EQ(o.Err, "tessaline-convert: " + SystemFailureText(ENOENT, dir.Path("gone.dat")) + "\n");
+}
+
+// Fault: control characters in a name went to stderr as they were, so that a
+// name could forge a message or move the cursor.
+TEST(Faults, ControlCharactersInNamesAreShownAsQuestionMarks) {
+  const struct {
+    std::vector<std::string> Args;
+    int Exit;
+    std::string Err;  // PATH: the folder of the run
+  } cases[] = {
+      {{"-q", "a\rb.xyz"}, 1,
+       "tessaline-convert: Not a file type that is read (.DAT, .E00, .TXT, .MIF, .DXF or .SHP) : PATH/a?b.xyz\n"},
+      {{"-q", "c\a.dat"}, 1,
+       "tessaline-convert: Replace existing file PATH/c?.bdy? No: not asked without a terminal (-f replaces).\n"},
+      {{"-q", "-o", "no\nsuch/x.bdy", "c\a.dat"}, 3, "tessaline-convert: Invalid filename: PATH/no?such/x.bdy.\n"},
+      {{"-q", "--svg", "e\033[2J.bdy"}, 1, "tessaline-convert: File not found: e?[2J.bdy.\n"},
+      {{"-q", "--\033[2Jx", "c\a.dat"}, 2, "tessaline-convert: unknown option --?[2Jx\n"},
+  };
+  for (const auto& k : cases) {
+    test::TempDir dir;
+    dir.Write("a\rb.xyz", "1 2\n");
+    dir.Write("c\a.dat", "1 2\n");
+    dir.Write("c\a.bdy", "kept");
+    const Outcome o = RunConvert(dir, k.Args);
+    std::string err = k.Err;
+    if (const std::size_t path = err.find("PATH"); path != std::string::npos) err.replace(path, 4, dir.Root().string());
+    EXPECT_TRUE(o.Exited && o.Exit == k.Exit) << err << o;
+    EXPECT_EQ(o.Err.substr(0, err.size()), err);
+    for (const char ch : o.Err) EXPECT_TRUE(ch == '\n' || (static_cast<unsigned char>(ch) >= 32 && ch != 127)) << o.Err;
+  }
+}
+
+// Fault: a file-size limit (ulimit -f) killed the run with SIGXFSZ, without a
+// word, leaving the private temporary folder.
+TEST(Faults, FileSizeLimitEndsTheRunWithTheSystemsMessage) {
+  test::TempDir dir;
+  dir.Write("big.dat", MapgenInput(20000));
+  const std::string tmp = dir.Path("tmp");
+  fs::create_directory(tmp);
+  const pid_t child = Start(dir, {"-q", "big.dat"}, tmp, kNoShim, [] {
+    const rlimit size{1 << 16, 1 << 16};
+    setrlimit(RLIMIT_FSIZE, &size);
+    signal(SIGXFSZ, SIG_DFL);
+  });
+  const Outcome o = FinishWithin(dir, child, 60);
+  EXPECT_TRUE(o.Exited && o.Exit == 3) << o;
+  EXPECT_EQ(o.Err, "tessaline-convert: I/O error " + std::to_string(EFBIG) + " (File too large): " +
+                       dir.Path("big.bdy") + ".\n");
+  EXPECT_EQ(o.Out, "");
+  EXPECT_TRUE(fs::is_empty(tmp));
+}
+
+// Fault: a report on stdout into a pipe whose reader had gone killed the run
+// with SIGPIPE; now it is a failed write.
+TEST(Faults, ClosedPipeEndsTheRunWithTheSystemsMessage) {
+  const auto closedPipe = [](std::vector<int> streams) {
+    return [streams] {
+      signal(SIGPIPE, SIG_DFL);
+      int ends[2];
+      if (pipe(ends) != 0) _exit(97);
+      close(ends[0]);
+      for (const int stream : streams) dup2(ends[1], stream);
+      close(ends[1]);
+    };
+  };
+  const struct {
+    const char* Name;
+    std::function<void()> BeforeExec;
+    std::string Err;
+  } cases[] = {
+      {"stdout", closedPipe({1}),
+       "tessaline-convert: I/O error " + std::to_string(EPIPE) + " (Broken pipe): standard output.\n"},
+      {"stdout and stderr", closedPipe({1, 2}), ""},
+  };
+  for (const auto& k : cases) {
+    test::TempDir dir;
+    dir.Write("a.dat", "1 2\n");
+    const std::string tmp = dir.Path("tmp");
+    fs::create_directory(tmp);
+    // gone.dat gives a warning on stderr before the report.
+    const Outcome o = FinishWithin(dir, Start(dir, {"-q", "gone.dat", "a.dat"}, tmp, kNoShim, k.BeforeExec), 60);
+    EXPECT_TRUE(o.Exited && o.Exit == 3) << k.Name << ": " << o;
+    if (!k.Err.empty()) {
+      EXPECT_EQ(o.Err.substr(o.Err.find('\n') + 1), k.Err) << k.Name;
+    }
+    EXPECT_EQ(test::Body(dir.Path("a.bdy")), (Lines{"2.00000+1.00000", "-1"})) << k.Name;
+    EXPECT_TRUE(fs::is_empty(tmp)) << k.Name;
   }
 }
 

@@ -112,7 +112,7 @@ TEST(Run, MissingFileIsWarnedAndTheReportShowsTheLastFile) {
                   b.dir.Write("c.dat", "151.1 -33.9\r\n151.3 -33.5\r\n")};
   EXPECT_EQ(b.Run(), RunOutcome::Completed);
   ASSERT_EQ(b.host.Messages.size(), 2u);
-  EXPECT_EQ(b.host.Messages[0], (Message{"warning", "File not found : " + b.dir.Path("gone.dat")}));
+  EXPECT_EQ(b.host.Messages[0], (Message{"warning", "File not found: " + b.dir.Path("gone.dat")}));
   EXPECT_EQ(b.host.Messages[1],
             (Message{"information",
                      "Procedure completed.\r\nCo-ordinates have been written as LATITUDE+LONGITUDE.\r\n"

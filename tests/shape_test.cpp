@@ -232,6 +232,16 @@ std::vector<ShapeCase> Cases() {
        Header(3) + kAfter + ShapeBytes().Big(1).Big(-4).Little(3).Str(),
        {"8.00000+7.00000", "-1"}, {"Segment 0.. 1 Co-ordinates converted"},
        "Conversion aborted! Invalid record in Shape file"},
+      // Fault: a record whose content length ran past the end of the file ended the file quietly.
+      {"RecordLongerThanTheFileIsInvalid",
+       Header(3) + kAfter + Record(PolyContent(3, 1, 1, {0}, {{1, 2}}), 1000),
+       {"8.00000+7.00000", "-1", "2.00000+1.00000", "-1"},
+       {"Segment 0.. 1 Co-ordinates converted", "Segment 1.. 1 Co-ordinates converted"},
+       "Conversion aborted! Invalid record in Shape file"},
+      // Zero bytes with a record after them are no padding.
+      {"ZerosBeforeARecordAreRecordsTooShort", Header(3) + std::string(16, '\0') + kAfter,
+       {"8.00000+7.00000", "-1"}, {"Segment 0.. 1 Co-ordinates converted"}, "",
+       "2 records were skipped: 2 too short for a shape"},
       {"TwoBillionPointsAtTheEnd",
        Header(3) + kAfter + Record(PolyContent(3, 1, 2000000000, {0}, {{1, 1}}), 0x7FFFFFFF),
        {"8.00000+7.00000", "-1"}, {"Segment 0.. 1 Co-ordinates converted"},
@@ -305,7 +315,8 @@ TEST(ShapeReader, OtherTypesAreRefusedByName) {
 }
 
 // Where the records end: the header's file length when it can be believed,
-// otherwise the end of the file. Fewer bytes than a record header are padding.
+// otherwise the end of the file. Fewer bytes than a record header, or zeros
+// to the end, are padding.
 TEST(ShapeReader, RecordsEndWhereTheHeaderSaysWhenThatCanBeBelieved) {
   const std::string records = Poly({{{1, 2}}}) + Poly({{{3, 4}}});
   const auto words = [&](std::size_t bytes) { return static_cast<int32_t>(bytes / 2); };
@@ -331,6 +342,9 @@ TEST(ShapeReader, RecordsEndWhereTheHeaderSaysWhenThatCanBeBelieved) {
       // The header alone: what a writer leaves that never came back to it.
       {"LengthOfTheHeaderAloneBeforeRecords", Header(3, 50) + records, both},
       {"HeaderAlone", Header(3, 50), {}},
+      // Fault: zero bytes after the last record were counted as records too short for a shape.
+      {"ZerosToTheEndOfTheFile", Header(3, 50) + records + std::string(515, '\0'), both},
+      {"ZerosToTheLength", Header(3, words(612 + records.size())) + records + std::string(512, '\0'), both},
   };
   for (const auto& k : cases) {
     const GuardedConversion r = ConvertShape(k.Bytes);
@@ -338,6 +352,23 @@ TEST(ShapeReader, RecordsEndWhereTheHeaderSaysWhenThatCanBeBelieved) {
     EXPECT_EQ(r.Body, k.Body) << k.Name;
     const std::vector<Message> noLineWork = {{"warning", "No line segments found"}};
     EXPECT_EQ(Said(r), k.Body.empty() ? noLineWork : std::vector<Message>()) << k.Name;
+  }
+}
+
+// Fault: a file that did not begin with the Shape file code 9994 was read as a Null Shape file.
+TEST(ShapeReader, NotAShapeFileIsRefused) {
+  const std::string header = Header(3);
+  const std::string cases[] = {
+      std::string(100, '\0') + Poly({{{1, 1}}}),
+      ShapeBytes().Little(9994).Raw(header.substr(4)).Str() + Poly({{{1, 1}}}),
+      ShapeBytes().Big(9995).Raw(header.substr(4)).Str() + Poly({{{1, 1}}}),
+      "Version 300\nCoordSys Earth Projection 1, 104\nData\nPline 2\n1.5 2.5\n3.5 4.5\n" + std::string(60, ' '),
+  };
+  for (const std::string& bytes : cases) {
+    const GuardedConversion r = ConvertShape(bytes);
+    EXPECT_EQ(r.Error, "");
+    EXPECT_EQ(r.Body, Lines());
+    EXPECT_EQ(Said(r), std::vector<Message>({{"error", "Not a Shape file: " + r.Host.Files.at(0)}}));
   }
 }
 

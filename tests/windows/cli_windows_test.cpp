@@ -224,7 +224,7 @@ TEST(WindowsCli, NamesOutsideTheAnsiCodePage) {
   EXPECT_TRUE(fs::exists(native(dir, name + "-out.bdy")));
   r = RunCli(dir, {"-f", name + "-gone.dat"});
   EXPECT_EQ(r.Exit, 1u);
-  EXPECT_NE(r.Err.find("File not found : " + platform::Utf8Path(native(dir, name + "-gone.dat"))), std::string::npos)
+  EXPECT_NE(r.Err.find("File not found: " + platform::Utf8Path(native(dir, name + "-gone.dat"))), std::string::npos)
       << r.Err;
 }
 
