@@ -166,7 +166,7 @@ TEST(MemoryInput, ReadersConvertAsFromTheFile) {
       if (memory && !k.Binary) OpenTextBytes(c, c.InText, path, k.Bytes);
       if (!memory && k.Binary) OpenBinary(c, c.InShape, path);
       if (!memory && !k.Binary) OpenText(c, c.InText, path);
-      CreateText(c, c.OutBdy, dir.Path("out.bdy"));
+      CreateText(c, c.Out.File, dir.Path("out.bdy"));
       CheckInput(c);
       WriteHeader(c, path);
       k.Read(c);
@@ -175,7 +175,7 @@ TEST(MemoryInput, ReadersConvertAsFromTheFile) {
         CloseFile(c, c.InShape);
       else
         CloseFile(c, c.InText);
-      CloseFile(c, c.OutBdy);
+      CloseFile(c, c.Out.File);
       CheckInput(c);
       bodies[memory] = test::Body(dir.Path("out.bdy"));
       messages[memory] = host.Messages;

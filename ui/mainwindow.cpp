@@ -388,7 +388,7 @@ void Tiomain::InFileBrowseClick() {
   FileCount = static_cast<int>(OpenFileList.size());
   InFileName = OpenFileList.front();
   if (!QFileInfo(InFileName).isFile()) {
-    Message(MessageKind::Warning, "File not found : " + InFileName);
+    Message(MessageKind::Warning, "File not found: " + InFileName);
     return;
   }
   if (FileCount > 1) {

@@ -423,7 +423,7 @@ TEST_F(TiomainTest, AMissingFirstFileIsToldAndNoOutputIsAsked) {
   main->InFileBrowse->click();
   ASSERT_EQ(dialogs.Messages.size(), 1u);
   EXPECT_EQ(dialogs.Messages[0].Kind, MessageKind::Warning);
-  EXPECT_EQ(dialogs.Messages[0].Text, "File not found : " + missing);
+  EXPECT_EQ(dialogs.Messages[0].Text, "File not found: " + missing);
   EXPECT_TRUE(dialogs.Saves.empty());
   EXPECT_EQ(Setting("Files", "InFile"), "gone.dat");
   EXPECT_EQ(Setting("Files", "FileType"), "1");
