@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/e00expand.h"
+#include "readers/e00expand.h"
 #include "engine/lineends.h"
 #include "readers/readers.h"
 #include "engine/util.h"

@@ -8,7 +8,7 @@
 
 #include "engine/files.h"
 #include "engine/lineends.h"
-#include "engine/segments.h"
+#include "readers/segments.h"
 #include "readers/readers.h"
 #include "engine/util.h"
 #include "engine/writer.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/lineends.h"
-#include "engine/segments.h"
+#include "readers/segments.h"
 #include "readers/readers.h"
 #include "engine/util.h"
 #include "engine/writer.h"

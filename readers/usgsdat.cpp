@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/lineends.h"
-#include "engine/segments.h"
+#include "readers/segments.h"
 #include "readers/readers.h"
 #include "engine/writer.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/context.h"
-#include "engine/e00expand.h"
+#include "readers/e00expand.h"
 #include "support/fixture.h"
 
 namespace tessaline {

@@ -20,7 +20,7 @@
 //
 // e00conv (Debian's e00compr) writes and expands both levels and is the
 // oracle for the tests.
-#include "engine/e00expand.h"
+#include "readers/e00expand.h"
 
 #include <algorithm>
 #include <cstring>

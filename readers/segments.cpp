@@ -1,4 +1,4 @@
-#include "engine/segments.h"
+#include "readers/segments.h"
 
 #include <string>
 
