@@ -237,7 +237,10 @@ class DxfReader {
 
   // A code or a value that must be a number and is not ends the run, as a
   // number does in every reader.
-  [[noreturn]] static void FailNumeric() { throw InputError(kInvalidNumeric); }
+  [[noreturn]] void FailNumeric() {
+    c_.Fail(kInvalidNumeric);
+    RaiseFailure(c_);
+  }
 
   // A group of the entity in hand, other than its group 0.
   void TakeGroup() {

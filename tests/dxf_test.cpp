@@ -336,5 +336,22 @@ TEST(DxfReader, RandomAndTruncatedInputsEndCleanly) {
   }
 }
 
+// Fault: a DXF error was "Invalid numeric input." alone, naming no file.
+TEST(DxfReader, AnErrorNamesTheFile) {
+  test::TempDir dir;
+  const std::string input = dir.Write("site.dxf", Entities(Groups({{0, "LINE"}, {10, "7719.6x"}})));
+  test::ScriptedHost host;
+  host.Files = {input};
+  host.SaveName = dir.Path("site.bdy");
+  host.Temp = dir.Root().string();
+  uint8_t format = 0;
+  try {
+    test::Run(host, format);
+    ADD_FAILURE() << "no error";
+  } catch (const InputError& e) {
+    EXPECT_EQ(std::string(e.what()), "Invalid numeric input: " + input + "; site.bdy holds what was converted before it");
+  }
+}
+
 }  // namespace
 }  // namespace tessaline::test
