@@ -126,19 +126,8 @@ void ConvertHost::FileStarted(const FileFacts& file) {
   Render(true);
 }
 
-void ConvertHost::Working(std::string_view what) { SetLine(2, what); }
 
-void ConvertHost::SegmentReached(int64_t segment) {
-  char text[64];
-  SetLine(2, {text, SegmentText(segment, text)});
-}
-
-void ConvertHost::SegmentDone(int64_t segment, int64_t points) {
-  char text[64];
-  SetLine(3, {text, SegmentDoneText(segment, points, text)});
-}
-
-void ConvertHost::SetLine(int line, std::string_view text) {
+void ConvertHost::ShowStatusLine(int line, std::string_view text) {
   if (line >= 1 && line <= 3) lines_[line - 1].assign(text.substr(0, 80));
   Render(false);
 }

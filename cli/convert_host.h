@@ -21,14 +21,11 @@ struct Options {
   bool EraseByEscape = true;  // the terminal erases the rest of a line on "\033[K"
 };
 
-class ConvertHost : public Conversation {
+class ConvertHost : public StatusLineConversation {
  public:
   explicit ConvertHost(const Options& options);
 
   void FileStarted(const FileFacts& file) override;
-  void Working(std::string_view what) override;
-  void SegmentReached(int64_t segment) override;
-  void SegmentDone(int64_t segment, int64_t points) override;
   void BytesRead(uint64_t done, uint64_t total) override;
   bool Cancelled() const override;
   bool MustStopNow() const override;
@@ -48,7 +45,7 @@ class ConvertHost : public Conversation {
   void ClearProgress();
 
  private:
-  void SetLine(int line, std::string_view text);
+  void ShowStatusLine(int line, std::string_view text) override;
   void Render(bool force);
 
   Options options_;

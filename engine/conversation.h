@@ -56,6 +56,35 @@ class Conversation {
   virtual std::optional<bool> AskCoordUnits() = 0;
 };
 
+// The texts of the classic status lines and title, for faces that show them.
+std::string ReplaceQuestion(std::string_view output);
+// "Creating coast.bdy from coast.dat", of the file names alone.
+std::string CreatingTitle(const FileFacts& file);
+// Line 2 "Segment N" and line 3 "Segment N.. M Co-ordinates converted",
+// written into out (at least 64 bytes) without the heap, as a file may hold
+// millions of segments; their lengths are returned.
+std::size_t SegmentText(int64_t segment, char* out);
+std::size_t SegmentDoneText(int64_t segment, int64_t points, char* out);
+
+// A conversation whose face shows progress as the classic three status
+// lines: what a reader does and the segment reached on line 2, the segment
+// done with its points on line 3.
+class StatusLineConversation : public Conversation {
+ public:
+  void Working(std::string_view what) override { ShowStatusLine(2, what); }
+  void SegmentReached(int64_t segment) override {
+    char text[64];
+    ShowStatusLine(2, {text, SegmentText(segment, text)});
+  }
+  void SegmentDone(int64_t segment, int64_t points) override {
+    char text[64];
+    ShowStatusLine(3, {text, SegmentDoneText(segment, points, text)});
+  }
+
+ protected:
+  virtual void ShowStatusLine(int line, std::string_view text) = 0;
+};
+
 // Shows nothing, never stops, replaces every existing output and answers
 // the units question with degrees: for fuzzers and benchmarks.
 class QuietConversation final : public Conversation {
@@ -71,15 +100,5 @@ class QuietConversation final : public Conversation {
   bool AskReplace(std::string_view) override { return true; }
   std::optional<bool> AskCoordUnits() override { return true; }
 };
-
-// The texts of the classic status lines and title, for faces that show them.
-std::string ReplaceQuestion(std::string_view output);
-// "Creating coast.bdy from coast.dat", of the file names alone.
-std::string CreatingTitle(const FileFacts& file);
-// Line 2 "Segment N" and line 3 "Segment N.. M Co-ordinates converted",
-// written into out (at least 64 bytes) without the heap, as a file may hold
-// millions of segments; their lengths are returned.
-std::size_t SegmentText(int64_t segment, char* out);
-std::size_t SegmentDoneText(int64_t segment, int64_t points, char* out);
 
 }  // namespace tessaline

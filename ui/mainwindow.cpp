@@ -224,22 +224,13 @@ QString SettingsPath() {
 
 // The run's conversation with the desktop user: progress goes to the status
 // window, messages and questions to dialogs.
-class Tiomain::RunHost : public Conversation {
+class Tiomain::RunHost : public StatusLineConversation {
  public:
   RunHost(Tiomain& main, TStatusForm& status, TCoOrdUnitstDlg& units)
       : main_(main), status_(status), units_(units) {}
 
   void FileStarted(const FileFacts& file) override {
     status_.Start(QPath(FileNamePart(file.Output)), QPath(FileNamePart(file.Input)));
-  }
-  void Working(std::string_view what) override { status_.SetLine(2, what); }
-  void SegmentReached(int64_t segment) override {
-    char text[64];
-    status_.SetLine(2, {text, SegmentText(segment, text)});
-  }
-  void SegmentDone(int64_t segment, int64_t points) override {
-    char text[64];
-    status_.SetLine(3, {text, SegmentDoneText(segment, points, text)});
   }
   void BytesRead(uint64_t done, uint64_t total) override { status_.SetProgress(done, total); }
   bool Cancelled() const override { return status_.Cancelled(); }
@@ -256,6 +247,8 @@ class Tiomain::RunHost : public Conversation {
   }
 
  private:
+  void ShowStatusLine(int line, std::string_view text) override { status_.SetLine(line, text); }
+
   Tiomain& main_;
   TStatusForm& status_;
   TCoOrdUnitstDlg& units_;

@@ -11,20 +11,10 @@ void ScriptedHost::FileStarted(const FileFacts& file) {
   for (auto& line : StatusLine) line.clear();
 }
 
-void ScriptedHost::SetLine(int line, std::string_view text) {
+void ScriptedHost::ShowStatusLine(int line, std::string_view text) {
   if (line >= 1 && line <= 3) StatusLine[line - 1] = std::string(text.substr(0, 80));
   Lines.emplace_back(line, std::string(text));
   if (++setLineCalls_ == CancelAtSetLine) cancelled_ = true;
-}
-
-void ScriptedHost::SegmentReached(int64_t segment) {
-  char text[64];
-  SetLine(2, {text, SegmentText(segment, text)});
-}
-
-void ScriptedHost::SegmentDone(int64_t segment, int64_t points) {
-  char text[64];
-  SetLine(3, {text, SegmentDoneText(segment, points, text)});
 }
 
 void ScriptedHost::BytesRead(uint64_t done, uint64_t total) {

@@ -19,7 +19,7 @@ struct Message {
   bool operator==(const Message&) const = default;
 };
 
-class ScriptedHost : public Conversation {
+class ScriptedHost : public StatusLineConversation {
  public:
   // Inputs of the run.
   std::string MinDistance = "0";
@@ -46,9 +46,6 @@ class ScriptedHost : public Conversation {
   std::vector<std::pair<std::size_t, std::size_t>> InputNumbers;
 
   void FileStarted(const FileFacts& file) override;
-  void Working(std::string_view what) override { SetLine(2, what); }
-  void SegmentReached(int64_t segment) override;
-  void SegmentDone(int64_t segment, int64_t points) override;
   bool Cancelled() const override { return cancelled_; }
   void Hide() override { ++Hides; }
   void BytesRead(uint64_t done, uint64_t total) override;
@@ -67,7 +64,7 @@ class ScriptedHost : public Conversation {
   RunRequest Request() const;
 
  private:
-  void SetLine(int line, std::string_view text);
+  void ShowStatusLine(int line, std::string_view text) override;
   bool cancelled_ = false;
   bool stopNow_ = false;
   int setLineCalls_ = 0;
