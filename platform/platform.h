@@ -88,7 +88,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view contents);
 std::string CreateFileBeside(const std::string& path);
 // Gives from the name to in one step, replacing what to names; errno set
 // on failure.
-bool ReplaceFile(const std::string& from, const std::string& to);
+bool MoveIntoPlace(const std::string& from, const std::string& to);
 
 // What tells one file from another however it is named (by links too):
 // its device and its number there. Nothing when the file cannot be looked at.

@@ -180,7 +180,7 @@ std::string CreateFileBeside(const std::string& path) {
   return name;
 }
 
-bool ReplaceFile(const std::string& from, const std::string& to) { return ::rename(from.c_str(), to.c_str()) == 0; }
+bool MoveIntoPlace(const std::string& from, const std::string& to) { return ::rename(from.c_str(), to.c_str()) == 0; }
 
 std::optional<FileId> IdentifyFile(const std::string& path) {
   struct stat st {};

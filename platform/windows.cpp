@@ -334,7 +334,7 @@ std::string CreateFileBeside(const std::string& path) {
   return {};
 }
 
-bool ReplaceFile(const std::string& from, const std::string& to) {
+bool MoveIntoPlace(const std::string& from, const std::string& to) {
   if (::MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
   errno = ErrnoOf(::GetLastError());
   return false;

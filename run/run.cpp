@@ -74,7 +74,7 @@ class PendingOutput {
   // it cannot.
   bool PutInPlace() {
     if (temporary_.empty()) return true;
-    if (!platform::ReplaceFile(temporary_, target_)) return false;
+    if (!platform::MoveIntoPlace(temporary_, target_)) return false;
     temporary_.clear();
     return true;
   }
