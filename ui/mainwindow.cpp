@@ -429,6 +429,7 @@ void Tiomain::ConvertButtonClick() {
     request.Files.push_back({input, OpenFileList.size() == 1 ? saveName : OutputPath(input, FolderPart(saveName))});
   }
   RunHost host(*this, *statusForm_, *unitsDialog_);
+  statusForm_->Ready();
   RunReport report;
   {
     // However the run ends, its status window goes: left on top, it would

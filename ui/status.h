@@ -35,6 +35,8 @@ class TStatusForm : public QDialog {
   // done of total bytes of the current input; total 0 hides the bar.
   void SetProgress(uint64_t done, uint64_t total);
   bool Cancelled() const { return cancelled_; }
+  // A new run: a Cancel that ended an earlier one does not stand.
+  void Ready() { cancelled_ = false; }
   void Hide();
   void CancelButtonClick();
 

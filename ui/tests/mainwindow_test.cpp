@@ -366,6 +366,27 @@ TEST_F(TiomainTest, FileTypeIsStoredOnlyAfterARun) {
   EXPECT_EQ(dialogs.Opens.back().FormatCode, 1);
 }
 
+// Fault: after one Cancel every later conversion did nothing, however the
+// run had been stopped, until the program was started again.
+TEST_F(TiomainTest, ARunAfterACancelConverts) {
+  const std::function<void()> stops[] = {[&] { status.CancelButton->click(); },
+                                         [&] { QTest::keyClick(&status, Qt::Key_Escape); },
+                                         [&] { status.close(); }};
+  for (const auto& stop : stops) {
+    status.Start("a.bdy", "a.dat");
+    stop();
+    ASSERT_TRUE(status.Cancelled());
+    const QString output = work.filePath("after.bdy");
+    QFile::remove(output);
+    dialogs.Messages.clear();
+    Choose({MakeDat("after.dat")}, 1, output);
+    main->InFileBrowse->click();
+    EXPECT_TRUE(QFile::exists(output));
+    ASSERT_FALSE(dialogs.Messages.empty());
+    EXPECT_TRUE(dialogs.Messages.back().Text.startsWith("Procedure completed.")) << dialogs.Messages.back().Text.toStdString();
+  }
+}
+
 TEST_F(TiomainTest, TheUnitsDialogAnswersTheRun) {
   const QString other = Data("points.dxf");
   WriteFile(other, "0\r\nEOF\r\n");
