@@ -448,19 +448,6 @@ TEST(Run, HeaderLineOfTheInputNameStaysOneLine) {
 TEST(Run, AnOutputNeverReplacesAFileTheRunReads) {
   {
     Batch b;
-    std::filesystem::create_directory(b.dir.Path("out"));
-    const std::string a = b.dir.Write("a.dat", "1 2\r\n");
-    std::filesystem::create_symlink(a, b.dir.Path("out/b.bdy"));
-    b.host.Files = {b.dir.Write("b.dat", "3 4\r\n"), a};
-    b.host.SaveName = b.dir.Path("out/x.bdy");
-    b.host.ConfirmAnswers = {true, true};
-    b.Run();
-    EXPECT_EQ(test::ReadFile(a), "1 2\r\n");
-    EXPECT_EQ(b.host.Messages.front(),
-              (Message{"warning", "Output would replace an input of this run: " + b.dir.Path("out/b.bdy")}));
-  }
-  {
-    Batch b;
     const std::string mid = b.dir.Write("regions.MID", "\"north\"\r\n");
     b.host.Files = {b.dir.Write("regions.mif", "Data\r\nLine 1 2 3 4\r\n")};
     b.host.SaveName = mid;
@@ -469,6 +456,19 @@ TEST(Run, AnOutputNeverReplacesAFileTheRunReads) {
     EXPECT_EQ(test::ReadFile(mid), "\"north\"\r\n");
     EXPECT_EQ(b.host.Messages.front(), (Message{"warning", "Output would replace an input of this run: " + mid}));
   }
+  Batch b;
+  std::filesystem::create_directory(b.dir.Path("out"));
+  const std::string a = b.dir.Write("a.dat", "1 2\r\n");
+  std::error_code ec;
+  std::filesystem::create_hard_link(a, b.dir.Path("out/b.bdy"), ec);
+  if (ec) GTEST_SKIP() << "no hard links here: " << ec.message();
+  b.host.Files = {b.dir.Write("b.dat", "3 4\r\n"), a};
+  b.host.SaveName = b.dir.Path("out/x.bdy");
+  b.host.ConfirmAnswers = {true, true};
+  b.Run();
+  EXPECT_EQ(test::ReadFile(a), "1 2\r\n");
+  EXPECT_EQ(b.host.Messages.front(),
+            (Message{"warning", "Output would replace an input of this run: " + b.dir.Path("out/b.bdy")}));
 }
 
 }  // namespace
