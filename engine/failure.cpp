@@ -44,8 +44,9 @@ InputError::InputError(const Failure& failure)
       SystemError(failure.SystemError),
       File(failure.File) {}
 
-InputError::InputError(const Failure& failure, std::string_view note)
-    : std::runtime_error(FailureText(failure) + "; " + std::string(note)),
+InputError::InputError(const Failure& failure, std::string_view place, std::string_view note)
+    : std::runtime_error(FailureText(failure) + (place.empty() ? "" : ", ") + std::string(place) + "; " +
+                         std::string(note)),
       Code(failure.Code),
       SystemError(failure.SystemError),
       File(failure.File) {}

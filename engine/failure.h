@@ -40,8 +40,9 @@ class InputError : public std::runtime_error {
  public:
   explicit InputError(int32_t code) : InputError(Failure{code, 0, {}}) {}
   explicit InputError(const Failure& failure);
-  // The text, then "; " and a note on what the failure left.
-  InputError(const Failure& failure, std::string_view note);
+  // The text, the place in the file when known (", line 1234"), then "; "
+  // and a note on what the failure left.
+  InputError(const Failure& failure, std::string_view place, std::string_view note);
   // The text without the file.
   std::string Reason() const { return InputErrorMessage(Code, SystemError); }
   int32_t Code;

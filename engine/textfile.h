@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -138,6 +139,12 @@ class TextFile {
   // Reads through source from the next fill on, also when OpenText(c, f)
   // opens the file again from its start; opening another file drops it.
   void SetSource(std::unique_ptr<TextSource> source) { source_ = std::move(source); }
+  // Where the reading stands in the file's own bytes; nothing when it reads
+  // through a source, whose text is not the file's.
+  std::optional<uint64_t> FileOffset() const {
+    if (source_) return std::nullopt;
+    return bufferStart_ + pos_;
+  }
 
  private:
   friend void OpenText(ConversionContext&, TextFile&, const std::string&);

@@ -114,6 +114,7 @@ bool ConvertOneFile(ConversionContext& c, const Format& format) {
   CheckInput(c);
   WriteHeader(c, c.InFileName);
   std::optional<Failure> inputFault;
+  std::string place;
   try {
     format.Read(c);
     // A reader that met the end of its input may have met a read error there.
@@ -121,6 +122,12 @@ bool ConvertOneFile(ConversionContext& c, const Format& format) {
   } catch (const InputError& e) {
     if (!EndsAtAPlaceInTheInput(e.Code)) throw;
     inputFault = Failure{e.Code, e.SystemError, e.File};
+    // Found again only now, so that reading counts no lines.
+    if (const std::optional<uint64_t> offset = format.Binary ? std::nullopt : c.InText.FileOffset();
+        offset && e.File == c.InFileName) {
+      if (const std::optional<uint64_t> line = LineBefore(c.InFileName, *offset))
+        place = "line " + std::to_string(*line);
+    }
   }
   if (format.Binary)
     CloseFile(c, c.InShape);
@@ -135,7 +142,7 @@ bool ConvertOneFile(ConversionContext& c, const Format& format) {
     CheckInput(c);
   }
   if (inputFault)
-    throw InputError(*inputFault, FileNamePart(c.OutFileName) + " holds what was converted before it");
+    throw InputError(*inputFault, place, FileNamePart(c.OutFileName) + " holds what was converted before it");
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "engine/context.h"
+#include "engine/files.h"
 #include "support/fixture.h"
 
 namespace tessaline {
@@ -157,6 +158,27 @@ TEST(LineFeedEnds, ReadsAsIfEveryLineFeedWereCrLf) {
 }
 
 // The message table's text, then the file the failure concerns.
+// The line an error names: the one holding the last byte read that is not
+// a line end, whichever line ends the file has.
+TEST(FileOperations, LineBeforeAnOffset) {
+  test::TempDir dir;
+  const struct {
+    const char* Bytes;
+    uint64_t Offset;
+    uint64_t Line;
+  } cases[] = {
+      {"a\r\nbb\r\nc", 5, 2},  // after "bb": its line end not yet read
+      {"a\r\nbb\r\nc", 7, 2},  // after the line end of "bb"
+      {"a\nbb\nc", 5, 2},      {"a\rbb\rc", 5, 2},  {"a\r\n\r\nc", 5, 1},
+      {"a\r\n\r\nc", 6, 3},  {"abc", 0, 1},         {"\n\nx", 3, 3},
+  };
+  for (const auto& k : cases) {
+    const std::string path = dir.Write("lines.txt", k.Bytes);
+    EXPECT_EQ(LineBefore(path, k.Offset), std::optional<uint64_t>(k.Line)) << k.Bytes << " at " << k.Offset;
+  }
+  EXPECT_EQ(LineBefore(dir.Path("lines.txt"), 100), std::nullopt);  // past the end
+}
+
 TEST(FileOperations, FailuresAndTheirMessages) {
   test::TempDir dir;
   test::ScriptedHost host;

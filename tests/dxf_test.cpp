@@ -336,7 +336,8 @@ TEST(DxfReader, RandomAndTruncatedInputsEndCleanly) {
   }
 }
 
-// Fault: a DXF error was "Invalid numeric input." alone, naming no file.
+// Fault: a DXF error was "Invalid numeric input." alone, naming neither the
+// file nor the line where it breaks.
 TEST(DxfReader, AnErrorNamesTheFile) {
   test::TempDir dir;
   const std::string input = dir.Write("site.dxf", Entities(Groups({{0, "LINE"}, {10, "7719.6x"}})));
@@ -349,7 +350,7 @@ TEST(DxfReader, AnErrorNamesTheFile) {
     test::Run(host, format);
     ADD_FAILURE() << "no error";
   } catch (const InputError& e) {
-    EXPECT_EQ(std::string(e.what()), "Invalid numeric input: " + input + "; site.bdy holds what was converted before it");
+    EXPECT_EQ(std::string(e.what()), "Invalid numeric input: " + input + ", line 8; site.bdy holds what was converted before it");
   }
 }
 

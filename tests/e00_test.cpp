@@ -107,7 +107,7 @@ TEST(ReadE00, RecordHeaderThatIsNotANumberEndsTheRun) {
     ADD_FAILURE() << "no error";
   } catch (const InputError& e) {
     EXPECT_EQ(std::string(e.what()),
-              "Invalid numeric input: " + dir.Path("a.e00") + "; out.bdy holds what was converted before it");
+              "Invalid numeric input: " + dir.Path("a.e00") + ", line 2; out.bdy holds what was converted before it");
   }
 }
 

@@ -408,7 +408,7 @@ TEST(Run, AnInputErrorPutsWhatCameBeforeItInPlace) {
     ADD_FAILURE() << "no error";
   } catch (const InputError& e) {
     EXPECT_EQ(std::string(e.what()),
-              "Invalid numeric input: " + b.dir.Path("a.mif") + "; out.bdy holds what was converted before it");
+              "Invalid numeric input: " + b.dir.Path("a.mif") + ", line 7; out.bdy holds what was converted before it");
   }
   EXPECT_EQ(test::Body(b.dir.Path("out.bdy")),
             (Lines{"{ 1 }", "2.00000+1.00000", "4.00000+3.00000", "-1", "{ 2 }", "6.00000+5.00000"}));
