@@ -8,6 +8,7 @@
 
 #include "cli/convert_host.h"
 #include "engine/context.h"
+#include "engine/files.h"
 #include "engine/failure.h"
 #include "engine/util.h"
 #include "picture/svg.h"
@@ -134,6 +135,13 @@ std::string PictureName(const std::string& bdyPath) {
 bool DrawPictures(const std::vector<std::string>& bdyPaths, const std::string& pictureName) {
   bool allDrawn = true;
   for (const std::string& bdy : bdyPaths) {
+    // A named pipe would hold the drawing up, and lose its data to the first
+    // of its two readings.
+    if (const std::string refusal = UnreadableInput(bdy); !refusal.empty()) {
+      cli::PrintMessage(refusal);
+      allDrawn = false;
+      continue;
+    }
     std::string error;
     if (!picture::WriteSvgPicture(bdy, pictureName.empty() ? PictureName(bdy) : pictureName, error)) {
       cli::PrintMessage(error + ".");

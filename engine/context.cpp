@@ -37,8 +37,14 @@ void OpenText(ConversionContext& c, TextFile& f) {
   }
 }
 
-void CreateText(ConversionContext&, OutputFile& f, const std::string& name, const std::string& shownName) {
-  f.Create(name, shownName);
+void CreateText(ConversionContext& c, OutputFile& f, const std::string& name, const std::string& shownName) {
+  // Opening a named pipe waits for its reader; a stop that comes meanwhile
+  // is a stop, not a failure of the open.
+  if (!f.Create(name, shownName) && c.PendingInputError.SystemError == EINTR &&
+      (c.Ui.MustStopNow() || c.Ui.Cancelled())) {
+    c.PendingInputError = Failure{};
+    throw RunStopped{};
+  }
 }
 
 void OpenBinary(ConversionContext&, BinaryFile& f, const std::string& name) { f.Open(name); }

@@ -516,6 +516,27 @@ TEST(Faults, InputThatIsNotARegularFileIsRefusedAndTheRunGoesOn) {
   EXPECT_EQ(test::Body(dir.Path("good.bdy")), (Lines{"2.00000+1.00000", "-1"}));
 }
 
+// Fault: a SIGTERM while the output, a named pipe, waited for its reader
+// ended with "I/O error 4" and exit 3, not as a stop; and --svg took a named
+// pipe given as a boundary file as if it were one.
+TEST(Faults, NamedPipesAsOutputOrPictureAreStopsAndRefusals) {
+  test::TempDir dir;
+  dir.Write("a.dat", "1 2\n");
+  ASSERT_EQ(mkfifo(dir.Path("out.bdy").c_str(), 0600), 0);
+  const pid_t child = Start(dir, {"-q", "-f", "-o", "out.bdy", "a.dat"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // waiting in the open
+  kill(child, SIGTERM);
+  const Outcome o = FinishWithin(dir, child, 20);
+  EXPECT_TRUE(o.Exited && o.Exit == 128 + SIGTERM) << o;
+  EXPECT_EQ(o.Err.find("I/O error"), std::string::npos) << o;
+
+  ASSERT_EQ(mkfifo(dir.Path("pipe.bdy").c_str(), 0600), 0);
+  const Outcome svg = FinishWithin(dir, Start(dir, {"-q", "--svg", "pipe.bdy"}), 20);
+  EXPECT_TRUE(svg.Exited && svg.Exit == 1) << svg;
+  EXPECT_NE(svg.Err.find("Not a regular file but a named pipe : pipe.bdy"), std::string::npos) << svg;
+  EXPECT_FALSE(fs::exists(dir.Path("pipe.svg")));
+}
+
 // Fault 6: under ja_JP.UTF-8 the date separator was the first byte of the
 // multibyte "年": header line 4 held a broken character. The locale is made
 // for the test with localedef, from the system's locale sources.
