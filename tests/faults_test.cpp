@@ -746,7 +746,7 @@ TEST(Faults, ControlCharactersInNamesAreShownAsQuestionMarks) {
       {{"-q", "c\a.dat"}, 1,
        "tessaline-convert: Replace existing file PATH/c?.bdy? No: not asked without a terminal (-f replaces).\n"},
       {{"-q", "-o", "no\nsuch/x.bdy", "c\a.dat"}, 3, "tessaline-convert: Invalid filename: PATH/no?such/x.bdy.\n"},
-      {{"-q", "--svg", "e\033[2J.bdy"}, 1, "tessaline-convert: File not found: e?[2J.bdy.\n"},
+      {{"-q", "--svg", "e\033[2J.bdy"}, 1, "tessaline-convert: File not found: e?[2J.bdy\n"},
       {{"-q", "--\033[2Jx", "c\a.dat"}, 2, "tessaline-convert: unknown option --?[2Jx\n"},
   };
   for (const auto& k : cases) {
