@@ -243,17 +243,16 @@ int main(int argc, char** argv) {
   if (!pictures.Name.empty() && inputs.size() > 1)
     return UsageError("a picture name goes with a single input: " + pictures.Name);
 
-  // Boundary files given with --svg are drawn, not converted.
+  // Boundary files given with --svg are drawn, not converted: after the
+  // conversion, so that "--svg coast.bdy coast.dat" draws what it writes.
   std::vector<std::string> drawOnly;
-  bool drawnAlone = true;
   if (pictures.Wanted) {
     std::erase_if(inputs, [&](const std::string& input) {
       if (!EndsWith(input, ".bdy")) return false;
       drawOnly.push_back(input);
       return true;
     });
-    drawnAlone = DrawPictures(drawOnly, pictures.Name);
-    if (inputs.empty()) return drawnAlone ? kOk : kIncomplete;
+    if (inputs.empty()) return DrawPictures(drawOnly, pictures.Name) ? kOk : kIncomplete;
   }
 
   // The minimum distance is checked exactly as the run checks it.
@@ -270,6 +269,9 @@ int main(int argc, char** argv) {
 
   try {
     const int status = Convert(options, inputs, output, pictures);
+    // A run that ended early draws nothing more.
+    if (status != kOk && status != kIncomplete) return status;
+    const bool drawnAlone = DrawPictures(drawOnly, pictures.Name);
     return status == kOk && !drawnAlone ? kIncomplete : status;
   } catch (...) {
     // Unwound here, so that the private folder goes whatever happened.

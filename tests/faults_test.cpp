@@ -537,6 +537,16 @@ TEST(Faults, NamedPipesAsOutputOrPictureAreStopsAndRefusals) {
   EXPECT_FALSE(fs::exists(dir.Path("pipe.svg")));
 }
 
+// Fault: "--svg coast.bdy coast.dat" drew coast.bdy before converting
+// coast.dat, and so found no boundary file to draw.
+TEST(Faults, APictureOfAnOutputOfTheSameRunIsDrawnAfterIt) {
+  test::TempDir dir;
+  dir.Write("coast.dat", "1 2\n3 4\n");
+  const Outcome o = FinishWithin(dir, Start(dir, {"-q", "--svg", "coast.bdy", "coast.dat"}), 20);
+  EXPECT_TRUE(o.Exited && o.Exit == 0) << o;
+  EXPECT_TRUE(fs::exists(dir.Path("coast.svg")));
+}
+
 // Fault 6: under ja_JP.UTF-8 the date separator was the first byte of the
 // multibyte "年": header line 4 held a broken character. The locale is made
 // for the test with localedef, from the system's locale sources.
