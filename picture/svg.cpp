@@ -28,29 +28,37 @@ struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
-// Length of the UTF-8 character at text[i], or 0 when the bytes there are not one.
-std::size_t Utf8Length(std::string_view text, std::size_t i) {
+// The character at text[i] into c, and its length; 0 when the bytes there are
+// not one in well-formed UTF-8 (overlong, a surrogate, past U+10FFFF, broken).
+std::size_t Utf8Char(std::string_view text, std::size_t i, char32_t& c) {
   const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
   const unsigned char lead = byte(i);
   const std::size_t n = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
   if (n == 0 || i + n > text.size()) return 0;
-  for (std::size_t k = 1; k < n; ++k)
+  c = n == 1 ? lead : lead & (0x7F >> n);
+  for (std::size_t k = 1; k < n; ++k) {
     if ((byte(i + k) & 0xC0) != 0x80) return 0;
+    c = c << 6 | (byte(i + k) & 0x3F);
+  }
+  constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (c < kLeast[n] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
   return n;
 }
 
-// Text fit for an XML document: markup escaped, and what XML cannot hold
-// (control bytes, broken UTF-8 from a file name) shown as '?'.
+// Text fit for an XML document, so that every picture parses: markup escaped,
+// and '?' for what XML 1.0 refuses, for control characters (the caption stays
+// one line) and for each byte of broken UTF-8.
 std::string XmlText(std::string_view text) {
   std::string out;
   for (std::size_t i = 0; i < text.size();) {
-    const std::size_t n = Utf8Length(text, i);
-    const char ch = text[i];
-    if (n == 0 || (n == 1 && static_cast<unsigned char>(ch) < 32)) {
+    char32_t c = 0;
+    const std::size_t n = Utf8Char(text, i, c);
+    if (n == 0 || c < 0x20 || c == 0xFFFE || c == 0xFFFF) {
       out += '?';
-      ++i;
+      i += std::max<std::size_t>(n, 1);
       continue;
     }
+    const char ch = text[i];
     if (ch == '&') out += "&amp;";
     else if (ch == '<') out += "&lt;";
     else if (ch == '>') out += "&gt;";

@@ -265,6 +265,41 @@ TEST(SvgPicture, ChromiumDrawsLineWorkWhereThePointsAreAndNothingOutsideTheFrame
     fs::copy_file(dir.Path("shot.png"), keep, fs::copy_options::overwrite_existing);
 }
 
+// A file name or comment holding bytes that are no XML characters made a picture no XML parser reads.
+TEST(SvgPicture, EveryPictureParses) {
+  ASSERT_TRUE(Have("python3 --version")) << "python3 parses the pictures";
+  test::TempDir dir;
+  const struct {
+    std::string Bytes, Shown;
+  } cases[] = {
+      {"\xEF\xBF\xBE", "?"},                            // U+FFFE
+      {"\xEF\xBF\xBF", "?"},                            // U+FFFF
+      {"\xED\xA0\x80\xED\xBF\xBF", "??????"},           // surrogates
+      {"\xC0\xAF", "??"},                               // overlong
+      {"\xE0\x80\xAF", "???"},                          // overlong
+      {"\xF0\x80\x80\xAF", "????"},                     // overlong
+      {"\xF4\x90\x80\x80", "????"},                     // past U+10FFFF
+      {"\xF8\x88\x80\x80\x80", "?????"},                // no UTF-8 lead
+      {"\x01\x1B[2J\x7F", "??[2J\x7F"},                 // C0 controls; DEL is a character
+      {"\x80\xFF\xE2\x82", "????"},                     // broken, cut short
+      {"\xC3\xA9\xE2\x82\xAC\xEF\xBF\xBD", "\xC3\xA9\xE2\x82\xAC\xEF\xBF\xBD"},  // as they are
+      {"\xED\x9F\xBF\xEE\x80\x80\xF4\x8F\xBF\xBF", "\xED\x9F\xBF\xEE\x80\x80\xF4\x8F\xBF\xBF"},
+  };
+  int i = 0;
+  for (const auto& c : cases) {
+    const std::string bdy = dir.Write("a" + c.Bytes + ".bdy", "{ " + c.Bytes + " }\r\n1+2\r\n-1\r\n");
+    const std::string svg = dir.Path("case" + std::to_string(++i) + ".svg");
+    std::string error;
+    ASSERT_TRUE(WriteSvgPicture(bdy, svg, error)) << i << ": " << error;
+    EXPECT_NE(test::ReadFile(svg).find(">a" + c.Shown + ".bdy: latitude+longitude, degrees</text>"),
+              std::string::npos)
+        << i;
+    const std::string parse = "python3 -c 'import sys, xml.dom.minidom; xml.dom.minidom.parse(sys.argv[1])' '" + svg +
+                              "' > /dev/null 2>&1";
+    EXPECT_EQ(std::system(parse.c_str()), 0) << i << ": " << test::ReadFile(svg);
+  }
+}
+
 }  // namespace
 }  // namespace tessaline::picture
 
