@@ -4,10 +4,12 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "engine/context.h"
 #include "picture/caption.h"
@@ -103,38 +105,84 @@ class SvgOut {
   bool ok_ = true;
 };
 
-// Each segment of the file as a polyline.
+// Each segment of the file as a polyline. One that lies wholly inside a pixel
+// already drawn is left out: it would add nothing to be seen, and a file of
+// millions of tiny segments would otherwise draw a picture larger than itself.
 class Drawing final : public BdyVisitor {
  public:
-  Drawing(SvgOut& out, const View& where, const ClipBox& frame) : out_(out), where_(where), lines_(*this, frame) {}
+  Drawing(SvgOut& out, const View& where, const ClipBox& frame)
+      : out_(out),
+        where_(where),
+        lines_(*this, frame),
+        frame_(frame),
+        columns_(static_cast<std::size_t>(std::floor(frame.Right) - std::floor(frame.Left)) + 1),
+        drawnPixels_(columns_ * (static_cast<std::size_t>(std::floor(frame.Bottom) - std::floor(frame.Top)) + 1)) {}
 
   void Point(double x, double y) override { lines_.Point(where_.ToPixel(x, y)); }
   void SegmentEnd() override { lines_.SegmentEnd(); }
-  uint64_t Drawn() const { return lines_.Drawn(); }
+  uint64_t Drawn() const { return lines_.Drawn() - leftOut_; }
 
-  // The sink of HalfPixelLines.
+  // The sink of HalfPixelLines. A polyline is held back while it keeps to one
+  // pixel, until it is known whether that pixel was drawn before.
   void Begin() {
-    out_.Append("<polyline points=\"");
     points_ = 0;
+    held_ = 0;
   }
   void Add(const PixelPoint& p) {
-    if (points_++ > 0) out_.Append(" ");
-    out_.Number(p.X);
-    out_.Append(",");
-    out_.Number(p.Y);
-    first_ = p;
+    if (points_ == 0) {
+      const std::size_t pixel = PixelOf(p);
+      if (pixel != kOff && held_ < kMostHeld && (held_ == 0 || pixel == heldPixel_)) {
+        heldPixel_ = pixel;
+        heldPoints_[held_++] = p;
+        return;
+      }
+      WriteHeld();
+    }
+    Write(p);
   }
   void End() {
+    if (points_ == 0) {
+      if (drawnPixels_[heldPixel_]) {
+        leftOut_ += held_;
+        return;
+      }
+      WriteHeld();
+    }
     // A polyline of one point draws nothing; twice over, with round caps, a dot.
-    if (points_ == 1) Add(first_);
+    if (points_ == 1) Write(first_);
     out_.Append("\"/>\n");
   }
 
  private:
+  static constexpr std::size_t kOff = SIZE_MAX, kMostHeld = 8;
+
+  std::size_t PixelOf(const PixelPoint& p) const {
+    if (!(p.X >= frame_.Left && p.X <= frame_.Right && p.Y >= frame_.Top && p.Y <= frame_.Bottom)) return kOff;
+    return static_cast<std::size_t>(std::floor(p.Y) - std::floor(frame_.Top)) * columns_ +
+           static_cast<std::size_t>(std::floor(p.X) - std::floor(frame_.Left));
+  }
+  void WriteHeld() {
+    for (std::size_t i = 0; i < held_; ++i) Write(heldPoints_[i]);
+    held_ = 0;
+  }
+  void Write(const PixelPoint& p) {
+    out_.Append(points_++ > 0 ? " " : "<polyline points=\"");
+    out_.Number(p.X);
+    out_.Append(",");
+    out_.Number(p.Y);
+    first_ = p;
+    if (const std::size_t pixel = PixelOf(p); pixel != kOff) drawnPixels_[pixel] = true;
+  }
+
   SvgOut& out_;
   View where_;
   HalfPixelLines<Drawing> lines_;
-  uint64_t points_ = 0;
+  ClipBox frame_;
+  std::size_t columns_;
+  std::vector<bool> drawnPixels_;  // one bit a pixel of the frame, so memory stays flat
+  PixelPoint heldPoints_[kMostHeld];
+  std::size_t held_ = 0, heldPixel_ = 0;
+  uint64_t points_ = 0, leftOut_ = 0;
   PixelPoint first_;
 };
 

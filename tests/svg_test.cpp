@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <numbers>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -140,6 +141,78 @@ TEST(SvgPicture, HalfPixelRuleThinsThePictureOnly) {
   EXPECT_NEAR(lines[0].back().X, last.X, 0.05);
   EXPECT_NEAR(lines[0].back().Y, last.Y, 0.05);
   EXPECT_EQ(test::ReadFile(dir.Path("dense.bdy")), bdy);
+}
+
+// Dots and a segment within a pixel, none in a pixel drawn before: their picture as it always was.
+const char* const kOrdinary =
+    "{ ordinary }\r\n50.00000+-6.00000\r\n51.00000+-6.00000\r\n51.00000+-5.00000\r\n50.00000+-5.00000\r\n"
+    "50.00000+-6.00000\r\n-1\r\n50.50000+-5.50000\r\n-1\r\n50.50100+-5.50000\r\n50.50101+-5.50000\r\n-1\r\n"
+    "50.51000+-5.49000\r\n-1\r\n-1\r\n";
+const char* const kOrdinarySvg =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1600\" height=\"1656\" viewBox=\"0 0 1600 1656\">\n"
+    "<style>polyline{fill:none;stroke:#1d4f91;stroke-width:1;stroke-linejoin:round;stroke-linecap:round;"
+    "vector-effect:non-scaling-stroke}text{font:14px sans-serif;fill:#222;white-space:pre}</style>\n"
+    "<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/>\n"
+    "<rect x=\"24\" y=\"24\" width=\"1552\" height=\"1552\" fill=\"none\" stroke=\"#bbb\" "
+    "vector-effect=\"non-scaling-stroke\"/>\n"
+    "<polyline points=\"311.5,1568 311.5,32 1288.5,32 1288.5,1568 311.5,1568\"/>\n"
+    "<polyline points=\"800,800 800,800\"/>\n"
+    "<polyline points=\"800,798.5 800,798.4\"/>\n"
+    "<polyline points=\"809.8,784.6 809.8,784.6\"/>\n"
+    "<text x=\"24\" y=\"1599\">ordinary.bdy: latitude+longitude, degrees</text>\n"
+    "<text x=\"24\" y=\"1619\">5 segments, 9 points, 9 drawn</text>\n"
+    "<text x=\"24\" y=\"1639\">SW corner 50.00000N + 6.00000W     NE corner 51.00000N + 5.00000W</text>\n"
+    "</svg>\n";
+
+// Two million one-point segments drew a 70 MB picture, larger than its boundary file.
+TEST(SvgPicture, PictureOfShortSegmentsStaysSmallerThanItsFile) {
+  test::TempDir dir;
+  // A degree square at the equator, 1536 pixels wide, and within a tenth of it
+  // 200,000 segments of one point or of two a hundredth of a pixel apart.
+  std::string bdy = "0.00000+0.00000\r\n1.00000+1.00000\r\n-1\r\n";
+  std::vector<std::pair<int, int>> points;  // hundred-thousandths of a degree: latitude, longitude
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int> at(40000, 50000);
+  for (int i = 0; i < 200000; ++i) {
+    const int lat = at(random), lon = at(random);
+    for (int k = 0; k <= i % 2; ++k) {
+      points.emplace_back(lat, lon + k);
+      bdy += "0." + std::to_string(lat) + "+0." + std::to_string(lon + k) + "\r\n";
+    }
+    bdy += "-1\r\n";
+  }
+  const Picture p = Draw(dir, "short.bdy", bdy);
+  ASSERT_TRUE(p.Ok) << p.Error;
+  EXPECT_LT(p.Svg.size(), bdy.size());
+  EXPECT_LT(p.Svg.size(), 10u << 20);
+  EXPECT_EQ(test::ReadFile(dir.Path("short.bdy")), bdy);
+  // Only what lies in a pixel already drawn is left out, and the caption
+  // counts what is drawn (a dot is one point written twice).
+  std::vector<bool> drawn(1600 * 1600);
+  const auto lines = Polylines(p.Svg);
+  uint64_t written = 0;
+  for (const Polyline& line : lines) {
+    written += line.size();
+    for (const PixelPoint& q : line) drawn[static_cast<int>(q.Y) * 1600 + static_cast<int>(q.X)] = true;
+  }
+  EXPECT_GE(p.Facts.Drawn, lines.size());
+  EXPECT_LE(p.Facts.Drawn, written);
+  int missed = 0;
+  for (const auto& [lat, lon] : points) {
+    const PixelPoint q = p.Facts.Where.ToPixel(lon / 1e5, lat / 1e5);
+    bool near = false;
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        near = near || drawn[(static_cast<int>(q.Y) + dy) * 1600 + static_cast<int>(q.X) + dx];
+    missed += !near;
+  }
+  EXPECT_EQ(missed, 0);
+
+  // A picture with nothing in a pixel drawn before is as it always was.
+  const Picture ordinary = Draw(dir, "ordinary.bdy", kOrdinary);
+  ASSERT_TRUE(ordinary.Ok) << ordinary.Error;
+  EXPECT_EQ(ordinary.Svg, kOrdinarySvg);
 }
 
 TEST(SvgPicture, FaultsLeaveNoPicture) {
