@@ -1,12 +1,15 @@
 #include "picture/linework.h"
 
 #include <cmath>
+#include <limits>
 
 namespace tessaline::picture {
 
 namespace {
 
 constexpr double kMostStep = 4294967295.0;  // steps across the extents
+// A tolerance that keeps each segment's ends alone.
+constexpr double kEndsOnly = std::numeric_limits<double>::infinity();
 
 // Keeps a point unless it lies within the tolerance of the last one kept in
 // its segment; the segment's last point is kept whenever it moved at all.
@@ -60,19 +63,25 @@ uint32_t Step(double value, double origin, double step) {
 }  // namespace
 
 // The second pass: every point into the finest level, thinned when the file
-// is too big to keep whole. Stops taking points at the limit it is given.
+// is too big to keep whole, of every so many segments when even their ends are
+// too many. Stops taking points at the limit it is given, and counts the ends
+// that no thinning can take away.
 class LineWork::Loader final : public BdyVisitor {
  public:
-  Loader(const LineWork& work, Level& level, double tolerance, std::size_t most)
+  Loader(const LineWork& work, Level& level, double tolerance, uint64_t every, std::size_t most)
       : work_(work),
         level_(level),
         thinner_(tolerance, work.stepX_ * work.widthOfX_, work.stepY_),
+        every_(every),
         most_(most) {}
 
   void Point(double x, double y) override {
     const uint32_t sx = Step(x, work_.summary_.XMin, work_.stepX_);
     const uint32_t sy = Step(y, work_.summary_.YMin, work_.stepY_);
-    if (thinner_.Offer(sx, sy)) Keep(sx, sy);
+    if (!started_) firstX_ = sx, firstY_ = sy;
+    lastX_ = sx, lastY_ = sy;
+    started_ = true;
+    if (segments_ % every_ == 0 && thinner_.Offer(sx, sy)) Keep(sx, sy);
   }
   void SegmentEnd() override {
     uint32_t x, y;
@@ -80,8 +89,15 @@ class LineWork::Loader final : public BdyVisitor {
     thinner_.SegmentEnd();
     const auto points = static_cast<uint32_t>(level_.Points());
     if (points > (level_.SegmentEnds.empty() ? 0 : level_.SegmentEnds.back())) level_.SegmentEnds.push_back(points);
+    if (!started_) return;
+    ends_ += firstX_ == lastX_ && firstY_ == lastY_ ? 1 : 2;
+    ++segments_;
+    started_ = false;
   }
   bool Overflowed() const { return overflowed_; }
+  // Points in the segments' ends alone, and segments with points, in the whole file.
+  uint64_t Ends() const { return ends_; }
+  uint64_t Segments() const { return segments_; }
 
  private:
   void Keep(uint32_t x, uint32_t y) {
@@ -96,13 +112,17 @@ class LineWork::Loader final : public BdyVisitor {
   const LineWork& work_;
   Level& level_;
   Thinner thinner_;
+  uint64_t every_;
   std::size_t most_;
-  bool overflowed_ = false;
+  bool overflowed_ = false, started_ = false;
+  uint32_t firstX_ = 0, firstY_ = 0, lastX_ = 0, lastY_ = 0;
+  uint64_t ends_ = 0, segments_ = 0;
 };
 
 void LineWork::Clear() {
   summary_ = BdySummary{};
   levels_.clear();
+  segmentsLeftOut_ = false;
 }
 
 bool LineWork::Load(const std::string& path, std::string& error, std::size_t most) {
@@ -116,14 +136,17 @@ bool LineWork::Load(const std::string& path, std::string& error, std::size_t mos
   stepY_ = spanY > 0 && std::isfinite(spanY) ? spanY / kMostStep : 1;
   const double span = std::max(spanX * widthOfX_, spanY);
 
-  // The whole file when it fits; else thinner and thinner until it does.
+  // The whole file when it fits; else thinner and thinner until it does, down
+  // to the segments' ends alone; and when even those are too many, the ends
+  // of every so many segments, so that the whole extent is still seen.
   double tolerance = summary.Points > most ? span / (1 << 20) : 0;
+  uint64_t every = 1;
   most = std::min<std::size_t>(summary.Points, most);
   for (;;) {
     Level finest;
     finest.Tolerance = tolerance;
     finest.Steps.reserve(2 * most);  // counted in the first pass, not declared by the file
-    Loader loader(*this, finest, tolerance, most);
+    Loader loader(*this, finest, tolerance, every, most);
     BdySummary again;
     if (!ReadBdyFile(path, loader, again, error)) {
       Clear();
@@ -134,12 +157,21 @@ bool LineWork::Load(const std::string& path, std::string& error, std::size_t mos
       error = path + ": the file changed while it was read";
       return false;
     }
-    if (!loader.Overflowed()) {
+    // The ends of one segment in as many as there are is as far as it goes.
+    if (!loader.Overflowed() || (tolerance == kEndsOnly && every >= loader.Segments())) {
       if (tolerance > 0) finest.Steps.shrink_to_fit();
       levels_.push_back(std::move(finest));
+      segmentsLeftOut_ = every > 1;
       break;
     }
-    tolerance = tolerance > 0 ? tolerance * 2 : span / (1 << 20);
+    if (loader.Ends() > most) {
+      tolerance = kEndsOnly;
+      every = std::max(every * 2, (loader.Ends() + most - 1) / std::max<std::size_t>(most, 1));
+    } else {
+      // Past the extents' span it thins no more: a pass of the ends alone fits.
+      tolerance = tolerance > 0 ? tolerance * 2 : span / (1 << 20);
+      if (!(tolerance < 2 * span)) tolerance = kEndsOnly;
+    }
   }
   Chunk(levels_.back());
 

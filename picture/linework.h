@@ -3,8 +3,9 @@
 // Preview): every point as two 32-bit steps across the extents (8 bytes a
 // point), and coarser copies for distant views, each kept only when it is at
 // most half the size of the one below it. Beyond kMostKept points the finest
-// copy is itself thinned until it fits, so memory stays bounded whatever the
-// file's size.
+// copy is itself thinned until it fits, at most to the segments' ends, and past
+// that to the ends of every so many segments, so memory stays bounded whatever
+// the file's size.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -33,6 +34,9 @@ class LineWork {
   // Points kept at full detail: the file's own count unless it passed kMostKept.
   std::size_t KeptPoints() const { return levels_.empty() ? 0 : levels_.front().Points(); }
   std::size_t Levels() const { return levels_.size(); }
+  // True when even the segments' ends passed the limit, so that some segments
+  // are not drawn at all: the picture must say so.
+  bool SegmentsLeftOut() const { return segmentsLeftOut_; }
 
   // Draws through the half-pixel rule into sink (see HalfPixelLines) from the
   // coarsest copy whose thinning stays under half a pixel in this view.
@@ -64,6 +68,7 @@ class LineWork {
   double stepX_ = 1, stepY_ = 1;  // file units per step
   double widthOfX_ = 1;
   std::vector<Level> levels_;  // finest first
+  bool segmentsLeftOut_ = false;
 };
 
 template <class Sink>

@@ -4,10 +4,12 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "engine/context.h"
 #include "picture/caption.h"
@@ -28,29 +30,37 @@ struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
-// Length of the UTF-8 character at text[i], or 0 when the bytes there are not one.
-std::size_t Utf8Length(std::string_view text, std::size_t i) {
+// The character at text[i] into c, and its length; 0 when the bytes there are
+// not one in well-formed UTF-8 (overlong, a surrogate, past U+10FFFF, broken).
+std::size_t Utf8Char(std::string_view text, std::size_t i, char32_t& c) {
   const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
   const unsigned char lead = byte(i);
   const std::size_t n = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
   if (n == 0 || i + n > text.size()) return 0;
-  for (std::size_t k = 1; k < n; ++k)
+  c = n == 1 ? lead : lead & (0x7F >> n);
+  for (std::size_t k = 1; k < n; ++k) {
     if ((byte(i + k) & 0xC0) != 0x80) return 0;
+    c = c << 6 | (byte(i + k) & 0x3F);
+  }
+  constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (c < kLeast[n] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
   return n;
 }
 
-// Text fit for an XML document: markup escaped, and what XML cannot hold
-// (control bytes, broken UTF-8 from a file name) shown as '?'.
+// Text fit for an XML document, so that every picture parses: markup escaped,
+// and '?' for what XML 1.0 refuses, for control characters (the caption stays
+// one line) and for each byte of broken UTF-8.
 std::string XmlText(std::string_view text) {
   std::string out;
   for (std::size_t i = 0; i < text.size();) {
-    const std::size_t n = Utf8Length(text, i);
-    const char ch = text[i];
-    if (n == 0 || (n == 1 && static_cast<unsigned char>(ch) < 32)) {
+    char32_t c = 0;
+    const std::size_t n = Utf8Char(text, i, c);
+    if (n == 0 || c < 0x20 || c == 0xFFFE || c == 0xFFFF) {
       out += '?';
-      ++i;
+      i += std::max<std::size_t>(n, 1);
       continue;
     }
+    const char ch = text[i];
     if (ch == '&') out += "&amp;";
     else if (ch == '<') out += "&lt;";
     else if (ch == '>') out += "&gt;";
@@ -95,38 +105,84 @@ class SvgOut {
   bool ok_ = true;
 };
 
-// Each segment of the file as a polyline.
+// Each segment of the file as a polyline. One that lies wholly inside a pixel
+// already drawn is left out: it would add nothing to be seen, and a file of
+// millions of tiny segments would otherwise draw a picture larger than itself.
 class Drawing final : public BdyVisitor {
  public:
-  Drawing(SvgOut& out, const View& where, const ClipBox& frame) : out_(out), where_(where), lines_(*this, frame) {}
+  Drawing(SvgOut& out, const View& where, const ClipBox& frame)
+      : out_(out),
+        where_(where),
+        lines_(*this, frame),
+        frame_(frame),
+        columns_(static_cast<std::size_t>(std::floor(frame.Right) - std::floor(frame.Left)) + 1),
+        drawnPixels_(columns_ * (static_cast<std::size_t>(std::floor(frame.Bottom) - std::floor(frame.Top)) + 1)) {}
 
   void Point(double x, double y) override { lines_.Point(where_.ToPixel(x, y)); }
   void SegmentEnd() override { lines_.SegmentEnd(); }
-  uint64_t Drawn() const { return lines_.Drawn(); }
+  uint64_t Drawn() const { return lines_.Drawn() - leftOut_; }
 
-  // The sink of HalfPixelLines.
+  // The sink of HalfPixelLines. A polyline is held back while it keeps to one
+  // pixel, until it is known whether that pixel was drawn before.
   void Begin() {
-    out_.Append("<polyline points=\"");
     points_ = 0;
+    held_ = 0;
   }
   void Add(const PixelPoint& p) {
-    if (points_++ > 0) out_.Append(" ");
-    out_.Number(p.X);
-    out_.Append(",");
-    out_.Number(p.Y);
-    first_ = p;
+    if (points_ == 0) {
+      const std::size_t pixel = PixelOf(p);
+      if (pixel != kOff && held_ < kMostHeld && (held_ == 0 || pixel == heldPixel_)) {
+        heldPixel_ = pixel;
+        heldPoints_[held_++] = p;
+        return;
+      }
+      WriteHeld();
+    }
+    Write(p);
   }
   void End() {
+    if (points_ == 0) {
+      if (drawnPixels_[heldPixel_]) {
+        leftOut_ += held_;
+        return;
+      }
+      WriteHeld();
+    }
     // A polyline of one point draws nothing; twice over, with round caps, a dot.
-    if (points_ == 1) Add(first_);
+    if (points_ == 1) Write(first_);
     out_.Append("\"/>\n");
   }
 
  private:
+  static constexpr std::size_t kOff = SIZE_MAX, kMostHeld = 8;
+
+  std::size_t PixelOf(const PixelPoint& p) const {
+    if (!(p.X >= frame_.Left && p.X <= frame_.Right && p.Y >= frame_.Top && p.Y <= frame_.Bottom)) return kOff;
+    return static_cast<std::size_t>(std::floor(p.Y) - std::floor(frame_.Top)) * columns_ +
+           static_cast<std::size_t>(std::floor(p.X) - std::floor(frame_.Left));
+  }
+  void WriteHeld() {
+    for (std::size_t i = 0; i < held_; ++i) Write(heldPoints_[i]);
+    held_ = 0;
+  }
+  void Write(const PixelPoint& p) {
+    out_.Append(points_++ > 0 ? " " : "<polyline points=\"");
+    out_.Number(p.X);
+    out_.Append(",");
+    out_.Number(p.Y);
+    first_ = p;
+    if (const std::size_t pixel = PixelOf(p); pixel != kOff) drawnPixels_[pixel] = true;
+  }
+
   SvgOut& out_;
   View where_;
   HalfPixelLines<Drawing> lines_;
-  uint64_t points_ = 0;
+  ClipBox frame_;
+  std::size_t columns_;
+  std::vector<bool> drawnPixels_;  // one bit a pixel of the frame, so memory stays flat
+  PixelPoint heldPoints_[kMostHeld];
+  std::size_t held_ = 0, heldPixel_ = 0;
+  uint64_t points_ = 0, leftOut_ = 0;
   PixelPoint first_;
 };
 

@@ -163,6 +163,46 @@ TEST(LineWork, MemoryStaysWithinTheLimit) {
   EXPECT_EQ(drawn.lines.size(), DrawDirect(path, view, {0, 0, 300, 200}).size());
 }
 
+// A file no thinning brought under the limit (its segments' ends alone past
+// it, or identical points) never opened: the tolerance doubled without end.
+TEST(LineWork, FileThatCannotBeThinnedBelowTheLimitStillLoads) {
+  std::string ticks, inOne, alone, bends;
+  for (int i = 0; i < 2000; ++i) ticks += std::to_string(i) + ".0,0.0\r\n" + std::to_string(i) + ".0,1.0\r\n-1\r\n";
+  for (int i = 0; i < 5000; ++i) inOne += "7.0,8.0\r\n";
+  for (int i = 0; i < 5000; ++i) alone += "7.0,8.0\r\n-1\r\n";
+  for (int i = 0; i < 1400; ++i)
+    bends += std::to_string(i) + ".0,0.0\r\n" + std::to_string(i) + ".5,1.0\r\n" + std::to_string(i) +
+             ".0,2.0\r\n-1\r\n";
+  const struct {
+    const char* Name;
+    std::string Text;
+    std::size_t Kept, Polylines;
+    bool SegmentsLeftOut;
+  } cases[] = {
+      // 4000 ends: those of every other segment.
+      {"ticks.bdy", ticks, 2000, 1000, true},
+      // Identical points, no extent to thin across: in one segment, and each alone.
+      {"in-one.bdy", inOne + "-1\r\n", 1, 1, false},
+      {"alone.bdy", alone, 2500, 2500, true},
+      // The ends fit: every segment stays, as a single line.
+      {"bends.bdy", bends, 2800, 1400, false},
+  };
+  test::TempDir dir;
+  for (const auto& c : cases) {
+    LineWork work;
+    std::string error;
+    ASSERT_TRUE(work.Load(dir.Write(c.Name, c.Text), error, 3000)) << c.Name << ": " << error;
+    EXPECT_EQ(work.KeptPoints(), c.Kept) << c.Name;
+    EXPECT_EQ(work.SegmentsLeftOut(), c.SegmentsLeftOut) << c.Name;
+    EXPECT_LT(work.Bytes(), 3000u * 8 * 2 + 4096) << c.Name;
+    // Far enough in that no two segments share a pixel.
+    const View view = View::Fit(work.Summary(), 10, 10, 59980, 59980);
+    Collect drawn;
+    work.Draw(view, {0, 0, 60000, 60000}, drawn);
+    EXPECT_EQ(drawn.lines.size(), c.Polylines) << c.Name;
+  }
+}
+
 TEST(LineWork, MalformedFileLeavesItEmpty) {
   test::TempDir dir;
   LineWork work;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <numbers>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -142,6 +143,78 @@ TEST(SvgPicture, HalfPixelRuleThinsThePictureOnly) {
   EXPECT_EQ(test::ReadFile(dir.Path("dense.bdy")), bdy);
 }
 
+// Dots and a segment within a pixel, none in a pixel drawn before: their picture as it always was.
+const char* const kOrdinary =
+    "{ ordinary }\r\n50.00000+-6.00000\r\n51.00000+-6.00000\r\n51.00000+-5.00000\r\n50.00000+-5.00000\r\n"
+    "50.00000+-6.00000\r\n-1\r\n50.50000+-5.50000\r\n-1\r\n50.50100+-5.50000\r\n50.50101+-5.50000\r\n-1\r\n"
+    "50.51000+-5.49000\r\n-1\r\n-1\r\n";
+const char* const kOrdinarySvg =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1600\" height=\"1656\" viewBox=\"0 0 1600 1656\">\n"
+    "<style>polyline{fill:none;stroke:#1d4f91;stroke-width:1;stroke-linejoin:round;stroke-linecap:round;"
+    "vector-effect:non-scaling-stroke}text{font:14px sans-serif;fill:#222;white-space:pre}</style>\n"
+    "<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/>\n"
+    "<rect x=\"24\" y=\"24\" width=\"1552\" height=\"1552\" fill=\"none\" stroke=\"#bbb\" "
+    "vector-effect=\"non-scaling-stroke\"/>\n"
+    "<polyline points=\"311.5,1568 311.5,32 1288.5,32 1288.5,1568 311.5,1568\"/>\n"
+    "<polyline points=\"800,800 800,800\"/>\n"
+    "<polyline points=\"800,798.5 800,798.4\"/>\n"
+    "<polyline points=\"809.8,784.6 809.8,784.6\"/>\n"
+    "<text x=\"24\" y=\"1599\">ordinary.bdy: latitude+longitude, degrees</text>\n"
+    "<text x=\"24\" y=\"1619\">5 segments, 9 points, 9 drawn</text>\n"
+    "<text x=\"24\" y=\"1639\">SW corner 50.00000N + 6.00000W     NE corner 51.00000N + 5.00000W</text>\n"
+    "</svg>\n";
+
+// Two million one-point segments drew a 70 MB picture, larger than its boundary file.
+TEST(SvgPicture, PictureOfShortSegmentsStaysSmallerThanItsFile) {
+  test::TempDir dir;
+  // A degree square at the equator, 1536 pixels wide, and within a tenth of it
+  // 200,000 segments of one point or of two a hundredth of a pixel apart.
+  std::string bdy = "0.00000+0.00000\r\n1.00000+1.00000\r\n-1\r\n";
+  std::vector<std::pair<int, int>> points;  // hundred-thousandths of a degree: latitude, longitude
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int> at(40000, 50000);
+  for (int i = 0; i < 200000; ++i) {
+    const int lat = at(random), lon = at(random);
+    for (int k = 0; k <= i % 2; ++k) {
+      points.emplace_back(lat, lon + k);
+      bdy += "0." + std::to_string(lat) + "+0." + std::to_string(lon + k) + "\r\n";
+    }
+    bdy += "-1\r\n";
+  }
+  const Picture p = Draw(dir, "short.bdy", bdy);
+  ASSERT_TRUE(p.Ok) << p.Error;
+  EXPECT_LT(p.Svg.size(), bdy.size());
+  EXPECT_LT(p.Svg.size(), 10u << 20);
+  EXPECT_EQ(test::ReadFile(dir.Path("short.bdy")), bdy);
+  // Only what lies in a pixel already drawn is left out, and the caption
+  // counts what is drawn (a dot is one point written twice).
+  std::vector<bool> drawn(1600 * 1600);
+  const auto lines = Polylines(p.Svg);
+  uint64_t written = 0;
+  for (const Polyline& line : lines) {
+    written += line.size();
+    for (const PixelPoint& q : line) drawn[static_cast<int>(q.Y) * 1600 + static_cast<int>(q.X)] = true;
+  }
+  EXPECT_GE(p.Facts.Drawn, lines.size());
+  EXPECT_LE(p.Facts.Drawn, written);
+  int missed = 0;
+  for (const auto& [lat, lon] : points) {
+    const PixelPoint q = p.Facts.Where.ToPixel(lon / 1e5, lat / 1e5);
+    bool near = false;
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        near = near || drawn[(static_cast<int>(q.Y) + dy) * 1600 + static_cast<int>(q.X) + dx];
+    missed += !near;
+  }
+  EXPECT_EQ(missed, 0);
+
+  // A picture with nothing in a pixel drawn before is as it always was.
+  const Picture ordinary = Draw(dir, "ordinary.bdy", kOrdinary);
+  ASSERT_TRUE(ordinary.Ok) << ordinary.Error;
+  EXPECT_EQ(ordinary.Svg, kOrdinarySvg);
+}
+
 TEST(SvgPicture, FaultsLeaveNoPicture) {
   test::TempDir dir;
   const Picture bad = Draw(dir, "bad.bdy", "{ header }\r\n1+2\r\n1+2+3\r\n");
@@ -263,6 +336,41 @@ TEST(SvgPicture, ChromiumDrawsLineWorkWhereThePointsAreAndNothingOutsideTheFrame
   // For a person to look at: TESSALINE_KEEP_PICTURE=FILE.png.
   if (const char* keep = std::getenv("TESSALINE_KEEP_PICTURE"))
     fs::copy_file(dir.Path("shot.png"), keep, fs::copy_options::overwrite_existing);
+}
+
+// A file name or comment holding bytes that are no XML characters made a picture no XML parser reads.
+TEST(SvgPicture, EveryPictureParses) {
+  ASSERT_TRUE(Have("python3 --version")) << "python3 parses the pictures";
+  test::TempDir dir;
+  const struct {
+    std::string Bytes, Shown;
+  } cases[] = {
+      {"\xEF\xBF\xBE", "?"},                            // U+FFFE
+      {"\xEF\xBF\xBF", "?"},                            // U+FFFF
+      {"\xED\xA0\x80\xED\xBF\xBF", "??????"},           // surrogates
+      {"\xC0\xAF", "??"},                               // overlong
+      {"\xE0\x80\xAF", "???"},                          // overlong
+      {"\xF0\x80\x80\xAF", "????"},                     // overlong
+      {"\xF4\x90\x80\x80", "????"},                     // past U+10FFFF
+      {"\xF8\x88\x80\x80\x80", "?????"},                // no UTF-8 lead
+      {"\x01\x1B[2J\x7F", "??[2J\x7F"},                 // C0 controls; DEL is a character
+      {"\x80\xFF\xE2\x82", "????"},                     // broken, cut short
+      {"\xC3\xA9\xE2\x82\xAC\xEF\xBF\xBD", "\xC3\xA9\xE2\x82\xAC\xEF\xBF\xBD"},  // as they are
+      {"\xED\x9F\xBF\xEE\x80\x80\xF4\x8F\xBF\xBF", "\xED\x9F\xBF\xEE\x80\x80\xF4\x8F\xBF\xBF"},
+  };
+  int i = 0;
+  for (const auto& c : cases) {
+    const std::string bdy = dir.Write("a" + c.Bytes + ".bdy", "{ " + c.Bytes + " }\r\n1+2\r\n-1\r\n");
+    const std::string svg = dir.Path("case" + std::to_string(++i) + ".svg");
+    std::string error;
+    ASSERT_TRUE(WriteSvgPicture(bdy, svg, error)) << i << ": " << error;
+    EXPECT_NE(test::ReadFile(svg).find(">a" + c.Shown + ".bdy: latitude+longitude, degrees</text>"),
+              std::string::npos)
+        << i;
+    const std::string parse = "python3 -c 'import sys, xml.dom.minidom; xml.dom.minidom.parse(sys.argv[1])' '" + svg +
+                              "' > /dev/null 2>&1";
+    EXPECT_EQ(std::system(parse.c_str()), 0) << i << ": " << test::ReadFile(svg);
+  }
 }
 
 }  // namespace

@@ -178,20 +178,21 @@ Preview::Preview(QWidget* parent) : QMainWindow(parent) {
   resize(960, 720);
 }
 
-bool Preview::OpenFile(const QString& path) {
+bool Preview::OpenFile(const QString& path, std::size_t most) {
   const QFileInfo info(path);
   folder_ = info.absolutePath();
   std::string error;
   bool loaded;
   {
     const WaitCursor wait;  // a large file takes a second or two
-    loaded = work_.Load(QFile::encodeName(path).toStdString(), error);
+    loaded = work_.Load(QFile::encodeName(path).toStdString(), error, most);
   }
   const QString name = info.fileName();
   if (loaded) {
     const BdySummary& summary = work_.Summary();
     facts_->setText(QString::fromStdString(picture::FormCaption(name.toStdString(), summary) + "; " +
-                                           picture::CountsCaption(summary) + "\n" +
+                                           picture::CountsCaption(summary) +
+                                           (work_.SegmentsLeftOut() ? ", drawn thinned" : "") + "\n" +
                                            picture::CornersCaption(summary)));
     facts_->setStyleSheet({});
     setWindowTitle(name + " - Preview");

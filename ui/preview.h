@@ -67,9 +67,10 @@ class Preview : public QMainWindow {
  public:
   explicit Preview(QWidget* parent = nullptr);
 
-  // Reads and draws the file. False when it cannot be read or is malformed:
-  // the window then says why, with the line's number, and draws nothing.
-  bool OpenFile(const QString& path);
+  // Reads and draws the file, keeping at most most points (see LineWork::Load).
+  // False when it cannot be read or is malformed: the window then says why,
+  // with the line's number, and draws nothing.
+  bool OpenFile(const QString& path, std::size_t most = picture::LineWork::kMostKept);
 
   QString FactsText() const;   // name, form, counts and corners, or the fault
   QString StatusText() const;  // the status line

@@ -178,4 +178,17 @@ TEST_F(PreviewTest, DroppedBoundaryFileOpens) {
   EXPECT_FALSE(refused.isAccepted());
 }
 
+// The Preview said nothing when even the segments' ends passed its limit and some segments went undrawn.
+TEST_F(PreviewTest, FileThinnedPastItsSegmentsEndsSaysSo) {
+  Preview preview;
+  Show(preview);
+  QByteArray ticks;
+  for (int i = 0; i < 2000; ++i)
+    ticks += QByteArray::number(i) + ".0,0.0\r\n" + QByteArray::number(i) + ".0,1.0\r\n-1\r\n";
+  ASSERT_TRUE(preview.OpenFile(Write("ticks.bdy", ticks), 3000));
+  EXPECT_EQ(preview.FactsText().toStdString(),
+            "ticks.bdy: easting,northing, kilometres; 2000 segments, 4000 points, drawn thinned\n"
+            "SW corner 0.00000 , 0.00000     NE corner 1999.00000 , 1.00000");
+}
+
 }  // namespace
