@@ -3,7 +3,7 @@
 // characters whose line ends carry no meaning, in which "~" escapes:
 //
 //   ~}          a line end
-//   ~~          a "~"
+//   ~~ and ~-   a "~" and a "-"
 //   ~ c         c - 32 blanks
 //   ~h pairs    a number (full compression only). h - 33 = 15 * form + point:
 //               point digits come before the decimal point (0: no point);
@@ -199,8 +199,8 @@ void E00Expansion::ExpandEscape() {
     stage_ = Stage::Ended;
   } else if (escaped == '}') {
     PutLineEnd();
-  } else if (escaped == '~') {
-    Put('~');
+  } else if (escaped == '~' || escaped == '-') {
+    Put(static_cast<char>(escaped));
   } else if (escaped == ' ') {
     ExpandBlanks();
   } else if (escaped >= kFirstPairChar && escaped <= kLastHeaderChar) {

@@ -249,6 +249,35 @@ TEST(ReadE00, CasesCompressedByE00convConvertAsUncompressed) {
   EXPECT_GT(compared, 10);
 }
 
+// "~-" outside a number started a number, making up digits.
+TEST(ReadE00, EscapedMinusOutsideANumberIsAMinus) {
+  const std::string expanded =
+      "EXP  0 /A.E00\nARC  2\n"
+      "         1         1         0         0         0         0         3\n"
+      "-1.0000000E+00-2.0000000E+00-3.0000000E+00 4.0000000E+00\n"
+      " 5.0000000E+00-6.5000000E+00\n"
+      "        -1         0         0         0         0         0         0\nEOS\n";
+  // Partial and full, each "-" outside a number escaped.
+  const std::string compressed[] = {
+      "EXP  1 /A.E00\n"
+      "ARC  2~}~ )1~ )1~ )0~ )0~ )0~ )0~ )3~}~-1.0000000E+00~-2.0000000E+00~-3.0000000E\n"
+      "+00 4.0000000E+00~} 5.0000000E+00~-6.5000000E+00~}~ (~-1~ )0~ )0~ )0~ )0~ )0~ )0\n"
+      "~}EOS~}\n",
+      "EXP  1 /A.E00\n"
+      "ARC  2~}~ )1~ )1~ )0~ )0~ )0~ )0~ )3~}~-~1+!!!!~-~15!!!!~-~1?!!!! ~1I!!!!~} ~1S!\n"
+      "!!!~-~1b!!!!~}~ (~-1~ )0~ )0~ )0~ )0~ )0~ )0~}EOS~}\n",
+  };
+  const Lines body = Convert("in.e00", expanded).Body;
+  ASSERT_EQ(body, (Lines{"-2.00000+-1.00000", "4.00000+-3.00000", "-6.50000+5.00000", "-1"}));
+  test::TempDir dir;
+  for (const std::string& bytes : compressed) {
+    EXPECT_EQ(Convert("in.e00", bytes).Body, body) << bytes;
+    if (HaveE00conv()) {
+      EXPECT_EQ(E00conv(dir, dir.Write("escaped.e00", bytes), "NONE"), expanded) << bytes;
+    }
+  }
+}
+
 // The three samples through the command-line tool, as a user runs it.
 TEST(TextReaders, SamplesConvertThroughTessalineConvert) {
   test::TempDir dir;

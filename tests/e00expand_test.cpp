@@ -70,6 +70,24 @@ TEST(E00Expansion, EachEscapeGivesWhatE00convExpandsItTo) {
   }
 }
 
+// "~-" outside a number started a number, making up digits.
+TEST(E00Expansion, TildeMinusAndTildeTildeOutsideANumberAreAMinusAndATilde) {
+  // As e00conv expands them.
+  const EscapeCase cases[] = {
+      {"in text", "x~-5", "x-5"},
+      {"at a line's start", "~-5~}~-~-", "-5\r\n--"},
+      {"a tilde, then a minus", "~~~-", "~-"},
+      {"a minus, then a tilde", "~-~~", "-~"},
+      {"after blanks", "~ #~-1", "   -1"},
+      {"before a number", "~-~1+!", "-1.0E+00"},
+  };
+  for (const EscapeCase& k : cases) {
+    const Expansion e = Expand(kFirstLine + k.Body + "~}");
+    EXPECT_EQ(e.Text, kExpandedFirstLine + k.Expanded + "\r\n") << k.Name;
+    EXPECT_EQ(e.Failure, 0) << k.Name;
+  }
+}
+
 // The stream is cut into lines anywhere, inside escapes and numbers too.
 TEST(E00Expansion, LineEndsOfTheCompressedStreamCarryNoMeaning) {
   const std::string whole = "~ )1~}-~1V0cB! ~1S9s}$\"~}EOS~}";
