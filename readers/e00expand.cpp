@@ -329,19 +329,44 @@ void E00Expansion::EndCutNumber() {
   stage_ = Stage::Ended;
 }
 
+int Next(ConversionContext& c, TextFile& f) {
+  const int ch = NextChar(c, f);
+  CheckInput(c);
+  return ch;
+}
+
+bool BeginsWithMark(ConversionContext& c, TextFile& f) {
+  static constexpr std::string_view kMark = "EXP  1";
+  for (const char expected : kMark)
+    if (Next(c, f) != static_cast<unsigned char>(expected)) return false;
+  return true;
+}
+
+// The mark alone is not trusted: e00conv and GDAL take a file for compressed
+// only when its second line is 79 or 80 characters holding a "~", as the
+// stream's first line is, and read any other as it stands.
+bool SecondLineIsCompressed(ConversionContext& c, TextFile& f) {
+  int ch;
+  do {
+    ch = Next(c, f);
+  } while (ch != kEndOfFile && ch != '\r' && ch != '\n');
+  if (ch == kEndOfFile) return false;
+  const int lineEnd = ch;
+  ch = Next(c, f);
+  if (lineEnd == '\r' && ch == '\n') ch = Next(c, f);
+  std::size_t length = 0;
+  bool tilde = false;
+  for (; ch != kEndOfFile && ch != '\r' && ch != '\n'; ch = Next(c, f)) {
+    if (++length > 80) return false;
+    tilde = tilde || ch == '~';
+  }
+  return tilde && length >= 79;
+}
+
 }  // namespace
 
 bool IsCompressedE00(ConversionContext& c, TextFile& f) {
-  static constexpr std::string_view kMark = "EXP  1";
-  bool compressed = true;
-  for (const char expected : kMark) {
-    const int ch = NextChar(c, f);
-    CheckInput(c);
-    if (ch != static_cast<unsigned char>(expected)) {
-      compressed = false;
-      break;
-    }
-  }
+  const bool compressed = BeginsWithMark(c, f) && SecondLineIsCompressed(c, f);
   OpenText(c, f);
   CheckInput(c);
   return compressed;

@@ -223,7 +223,8 @@ TEST(ReadE00, E00convExpandsTheCompressedCoastsToTheirExpandedForms) {
 }
 
 // Every case of the tables, compressed by e00conv at both levels, converts
-// as it does uncompressed.
+// as e00conv reads it back: as it does uncompressed, but for a stream of one
+// short line, which e00conv reads as it stands.
 TEST(ReadE00, CasesCompressedByE00convConvertAsUncompressed) {
   if (!HaveE00conv()) GTEST_SKIP() << "e00conv (Debian package e00compr) is not installed";
   auto outcome = [](const std::string& bytes) {
@@ -241,12 +242,31 @@ TEST(ReadE00, CasesCompressedByE00convConvertAsUncompressed) {
       for (const std::string level : {"PARTIAL", "FULL"}) {
         const std::string compressed = E00conv(dir, input, level);
         if (compressed.empty()) continue;  // e00conv takes only files that begin "EXP"
-        EXPECT_EQ(outcome(compressed), outcome(k.Input)) << k.Name << ", " << level;
+        const std::string back = E00conv(dir, dir.Write("compressed.e00", compressed), "NONE");
+        EXPECT_EQ(outcome(compressed), outcome(back)) << k.Name << ", " << level;
         ++compared;
       }
     }
   }
   EXPECT_GT(compared, 10);
+}
+
+// A file marked "EXP  1" whose second line is not the compressed stream's
+// (79 or 80 characters holding a "~") was expanded, and gave nothing.
+TEST(ReadE00, FileMarkedCompressedWithAPlainBodyIsReadAsItStands) {
+  test::TempDir dir;
+  for (const std::string name : kCoasts) {
+    const std::string plain = Coast(name);
+    const std::string marked = "EXP  1" + plain.substr(6);
+    const Lines body = Convert("in.e00", plain).Body;
+    ASSERT_GT(body.size(), 30u) << name;
+    for (const std::string& bytes : {marked, WithCrLf(marked)}) {
+      EXPECT_EQ(Convert("in.e00", bytes).Body, body) << name;
+      if (HaveE00conv()) {
+        EXPECT_EQ(E00conv(dir, dir.Write("marked.e00", bytes), "NONE"), marked) << name;
+      }
+    }
+  }
 }
 
 // "~-" outside a number started a number, making up digits.
