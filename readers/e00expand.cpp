@@ -23,6 +23,7 @@
 #include "readers/e00expand.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 
@@ -45,7 +46,9 @@ class E00Expansion final : public TextSource {
   E00Expansion() : compressed_(new char[kCompressedBufferSize]) {}
   void Restart() override {
     pos_ = end_ = 0;
-    fileEnded_ = failed_ = false;
+    fileEnded_ = false;
+    failure_ = Failure{};
+    readError_ = 0;
     fileBytes_ = 0;
     stage_ = Stage::FirstLine;
     firstLineLength_ = 0;
@@ -88,7 +91,7 @@ class E00Expansion final : public TextSource {
   void EndNumber();
   void EndCutNumber();
   void Fail() {
-    failed_ = true;
+    failure_ = Failure{kInvalidNumeric, 0, {}};
     stage_ = Stage::Ended;
   }
   void Put(char ch) { *out_++ = ch; }
@@ -105,7 +108,8 @@ class E00Expansion final : public TextSource {
   char* outEnd_ = nullptr;
   Stage stage_ = Stage::FirstLine;
   std::size_t firstLineLength_ = 0;
-  bool failed_ = false;
+  Failure failure_;
+  int readError_ = 0;  // errno of a failed read
   // The number being expanded: its last digits are held back until its end
   // shows whether they are padding or exponent.
   int point_ = 0;
@@ -124,6 +128,10 @@ int E00Expansion::RawByte() {
     end_ = file_->Read(compressed_.get(), kCompressedBufferSize);
     fileBytes_ += end_;
     if (end_ == 0) {
+      if (file_->Failed()) {
+        readError_ = errno;
+        failure_ = SystemFailure(readError_, file_->Name());
+      }
       fileEnded_ = true;
       return kEndOfFile;
     }
@@ -150,7 +158,12 @@ std::size_t E00Expansion::Read(ByteSource& file, char* out, std::size_t n, Failu
   outEnd_ = out + n;
   while (stage_ != Stage::Ended && static_cast<std::size_t>(outEnd_ - out_) >= kLongestStep) Step();
   // The text before a fault is read first; the fault ends it.
-  if (out_ == out && failed_) pending = Failure{kInvalidNumeric, 0, {}};
+  if (out_ == out && failure_.Code != 0) {
+    pending = failure_;
+    // TextFile takes a failed file's error from errno again when nothing
+    // is read, so it must still say what the read said.
+    if (readError_ != 0) errno = readError_;
+  }
   return static_cast<std::size_t>(out_ - out);
 }
 
