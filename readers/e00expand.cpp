@@ -3,7 +3,7 @@
 // characters whose line ends carry no meaning, in which "~" escapes:
 //
 //   ~}          a line end
-//   ~~          a "~"
+//   ~~ and ~-   a "~" and a "-"
 //   ~ c         c - 32 blanks
 //   ~h pairs    a number (full compression only). h - 33 = 15 * form + point:
 //               point digits come before the decimal point (0: no point);
@@ -23,6 +23,7 @@
 #include "readers/e00expand.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 
@@ -45,7 +46,9 @@ class E00Expansion final : public TextSource {
   E00Expansion() : compressed_(new char[kCompressedBufferSize]) {}
   void Restart() override {
     pos_ = end_ = 0;
-    fileEnded_ = failed_ = false;
+    fileEnded_ = false;
+    failure_ = Failure{};
+    readError_ = 0;
     fileBytes_ = 0;
     stage_ = Stage::FirstLine;
     firstLineLength_ = 0;
@@ -88,7 +91,7 @@ class E00Expansion final : public TextSource {
   void EndNumber();
   void EndCutNumber();
   void Fail() {
-    failed_ = true;
+    failure_ = Failure{kInvalidNumeric, 0, {}};
     stage_ = Stage::Ended;
   }
   void Put(char ch) { *out_++ = ch; }
@@ -105,7 +108,8 @@ class E00Expansion final : public TextSource {
   char* outEnd_ = nullptr;
   Stage stage_ = Stage::FirstLine;
   std::size_t firstLineLength_ = 0;
-  bool failed_ = false;
+  Failure failure_;
+  int readError_ = 0;  // errno of a failed read
   // The number being expanded: its last digits are held back until its end
   // shows whether they are padding or exponent.
   int point_ = 0;
@@ -124,6 +128,10 @@ int E00Expansion::RawByte() {
     end_ = file_->Read(compressed_.get(), kCompressedBufferSize);
     fileBytes_ += end_;
     if (end_ == 0) {
+      if (file_->Failed()) {
+        readError_ = errno;
+        failure_ = SystemFailure(readError_, file_->Name());
+      }
       fileEnded_ = true;
       return kEndOfFile;
     }
@@ -150,7 +158,12 @@ std::size_t E00Expansion::Read(ByteSource& file, char* out, std::size_t n, Failu
   outEnd_ = out + n;
   while (stage_ != Stage::Ended && static_cast<std::size_t>(outEnd_ - out_) >= kLongestStep) Step();
   // The text before a fault is read first; the fault ends it.
-  if (out_ == out && failed_) pending = Failure{kInvalidNumeric, 0, {}};
+  if (out_ == out && failure_.Code != 0) {
+    pending = failure_;
+    // TextFile takes a failed file's error from errno again when nothing
+    // is read, so it must still say what the read said.
+    if (readError_ != 0) errno = readError_;
+  }
   return static_cast<std::size_t>(out_ - out);
 }
 
@@ -199,8 +212,8 @@ void E00Expansion::ExpandEscape() {
     stage_ = Stage::Ended;
   } else if (escaped == '}') {
     PutLineEnd();
-  } else if (escaped == '~') {
-    Put('~');
+  } else if (escaped == '~' || escaped == '-') {
+    Put(static_cast<char>(escaped));
   } else if (escaped == ' ') {
     ExpandBlanks();
   } else if (escaped >= kFirstPairChar && escaped <= kLastHeaderChar) {
@@ -329,19 +342,44 @@ void E00Expansion::EndCutNumber() {
   stage_ = Stage::Ended;
 }
 
+int Next(ConversionContext& c, TextFile& f) {
+  const int ch = NextChar(c, f);
+  CheckInput(c);
+  return ch;
+}
+
+bool BeginsWithMark(ConversionContext& c, TextFile& f) {
+  static constexpr std::string_view kMark = "EXP  1";
+  for (const char expected : kMark)
+    if (Next(c, f) != static_cast<unsigned char>(expected)) return false;
+  return true;
+}
+
+// The mark alone is not trusted: e00conv and GDAL take a file for compressed
+// only when its second line is 79 or 80 characters holding a "~", as the
+// stream's first line is, and read any other as it stands.
+bool SecondLineIsCompressed(ConversionContext& c, TextFile& f) {
+  int ch;
+  do {
+    ch = Next(c, f);
+  } while (ch != kEndOfFile && ch != '\r' && ch != '\n');
+  if (ch == kEndOfFile) return false;
+  const int lineEnd = ch;
+  ch = Next(c, f);
+  if (lineEnd == '\r' && ch == '\n') ch = Next(c, f);
+  std::size_t length = 0;
+  bool tilde = false;
+  for (; ch != kEndOfFile && ch != '\r' && ch != '\n'; ch = Next(c, f)) {
+    if (++length > 80) return false;
+    tilde = tilde || ch == '~';
+  }
+  return tilde && length >= 79;
+}
+
 }  // namespace
 
 bool IsCompressedE00(ConversionContext& c, TextFile& f) {
-  static constexpr std::string_view kMark = "EXP  1";
-  bool compressed = true;
-  for (const char expected : kMark) {
-    const int ch = NextChar(c, f);
-    CheckInput(c);
-    if (ch != static_cast<unsigned char>(expected)) {
-      compressed = false;
-      break;
-    }
-  }
+  const bool compressed = BeginsWithMark(c, f) && SecondLineIsCompressed(c, f);
   OpenText(c, f);
   CheckInput(c);
   return compressed;

@@ -5,7 +5,9 @@
 namespace tessaline {
 
 // True when the first line of f begins "EXP  1", the mark of a compressed
-// export file. Leaves f open again at its first character.
+// export file, and the second is 79 or 80 characters holding a "~", as the
+// compressed stream's first line is. Leaves f open again at its first
+// character.
 bool IsCompressedE00(ConversionContext& c, TextFile& f);
 
 // From its next fill on, f reads the expanded file: the lines (ending CR LF)

@@ -223,7 +223,8 @@ TEST(ReadE00, E00convExpandsTheCompressedCoastsToTheirExpandedForms) {
 }
 
 // Every case of the tables, compressed by e00conv at both levels, converts
-// as it does uncompressed.
+// as e00conv reads it back: as it does uncompressed, but for a stream of one
+// short line, which e00conv reads as it stands.
 TEST(ReadE00, CasesCompressedByE00convConvertAsUncompressed) {
   if (!HaveE00conv()) GTEST_SKIP() << "e00conv (Debian package e00compr) is not installed";
   auto outcome = [](const std::string& bytes) {
@@ -241,12 +242,60 @@ TEST(ReadE00, CasesCompressedByE00convConvertAsUncompressed) {
       for (const std::string level : {"PARTIAL", "FULL"}) {
         const std::string compressed = E00conv(dir, input, level);
         if (compressed.empty()) continue;  // e00conv takes only files that begin "EXP"
-        EXPECT_EQ(outcome(compressed), outcome(k.Input)) << k.Name << ", " << level;
+        const std::string back = E00conv(dir, dir.Write("compressed.e00", compressed), "NONE");
+        EXPECT_EQ(outcome(compressed), outcome(back)) << k.Name << ", " << level;
         ++compared;
       }
     }
   }
   EXPECT_GT(compared, 10);
+}
+
+// A file marked "EXP  1" whose second line is not the compressed stream's
+// (79 or 80 characters holding a "~") was expanded, and gave nothing.
+TEST(ReadE00, FileMarkedCompressedWithAPlainBodyIsReadAsItStands) {
+  test::TempDir dir;
+  for (const std::string name : kCoasts) {
+    const std::string plain = Coast(name);
+    const std::string marked = "EXP  1" + plain.substr(6);
+    const Lines body = Convert("in.e00", plain).Body;
+    ASSERT_GT(body.size(), 30u) << name;
+    for (const std::string& bytes : {marked, WithCrLf(marked)}) {
+      EXPECT_EQ(Convert("in.e00", bytes).Body, body) << name;
+      if (HaveE00conv()) {
+        EXPECT_EQ(E00conv(dir, dir.Write("marked.e00", bytes), "NONE"), marked) << name;
+      }
+    }
+  }
+}
+
+// "~-" outside a number started a number, making up digits.
+TEST(ReadE00, EscapedMinusOutsideANumberIsAMinus) {
+  const std::string expanded =
+      "EXP  0 /A.E00\nARC  2\n"
+      "         1         1         0         0         0         0         3\n"
+      "-1.0000000E+00-2.0000000E+00-3.0000000E+00 4.0000000E+00\n"
+      " 5.0000000E+00-6.5000000E+00\n"
+      "        -1         0         0         0         0         0         0\nEOS\n";
+  // Partial and full, each "-" outside a number escaped.
+  const std::string compressed[] = {
+      "EXP  1 /A.E00\n"
+      "ARC  2~}~ )1~ )1~ )0~ )0~ )0~ )0~ )3~}~-1.0000000E+00~-2.0000000E+00~-3.0000000E\n"
+      "+00 4.0000000E+00~} 5.0000000E+00~-6.5000000E+00~}~ (~-1~ )0~ )0~ )0~ )0~ )0~ )0\n"
+      "~}EOS~}\n",
+      "EXP  1 /A.E00\n"
+      "ARC  2~}~ )1~ )1~ )0~ )0~ )0~ )0~ )3~}~-~1+!!!!~-~15!!!!~-~1?!!!! ~1I!!!!~} ~1S!\n"
+      "!!!~-~1b!!!!~}~ (~-1~ )0~ )0~ )0~ )0~ )0~ )0~}EOS~}\n",
+  };
+  const Lines body = Convert("in.e00", expanded).Body;
+  ASSERT_EQ(body, (Lines{"-2.00000+-1.00000", "4.00000+-3.00000", "-6.50000+5.00000", "-1"}));
+  test::TempDir dir;
+  for (const std::string& bytes : compressed) {
+    EXPECT_EQ(Convert("in.e00", bytes).Body, body) << bytes;
+    if (HaveE00conv()) {
+      EXPECT_EQ(E00conv(dir, dir.Write("escaped.e00", bytes), "NONE"), expanded) << bytes;
+    }
+  }
 }
 
 // The three samples through the command-line tool, as a user runs it.

@@ -70,6 +70,24 @@ TEST(E00Expansion, EachEscapeGivesWhatE00convExpandsItTo) {
   }
 }
 
+// "~-" outside a number started a number, making up digits.
+TEST(E00Expansion, TildeMinusAndTildeTildeOutsideANumberAreAMinusAndATilde) {
+  // As e00conv expands them.
+  const EscapeCase cases[] = {
+      {"in text", "x~-5", "x-5"},
+      {"at a line's start", "~-5~}~-~-", "-5\r\n--"},
+      {"a tilde, then a minus", "~~~-", "~-"},
+      {"a minus, then a tilde", "~-~~", "-~"},
+      {"after blanks", "~ #~-1", "   -1"},
+      {"before a number", "~-~1+!", "-1.0E+00"},
+  };
+  for (const EscapeCase& k : cases) {
+    const Expansion e = Expand(kFirstLine + k.Body + "~}");
+    EXPECT_EQ(e.Text, kExpandedFirstLine + k.Expanded + "\r\n") << k.Name;
+    EXPECT_EQ(e.Failure, 0) << k.Name;
+  }
+}
+
 // The stream is cut into lines anywhere, inside escapes and numbers too.
 TEST(E00Expansion, LineEndsOfTheCompressedStreamCarryNoMeaning) {
   const std::string whole = "~ )1~}-~1V0cB! ~1S9s}$\"~}EOS~}";
@@ -134,14 +152,47 @@ TEST(E00Expansion, OpeningAgainFromTheStartExpandsAgain) {
   EXPECT_EQ(c.Line.View().substr(0, 20), "EXP  1 /MAPS/A.E00\n~");
 }
 
+// The first line of a compressed stream, as e00conv cuts it.
+const std::string kStreamLine = "ARC  2~}~ )1~ )1~ )0~ )0~ )0~ )0~ )3~} 1.0000000E+00 2.0000000E+00 3.0000000E+00";
+
 TEST(E00Expansion, OnlyAFirstLineBeginningExp1IsCompressed) {
-  for (const auto& [text, compressed] : std::initializer_list<std::pair<const char*, bool>>{
-           {"EXP  1 /A.E00\n", true}, {"EXP  1", true}, {"EXP  0 /A.E00\r\n", false},
+  for (const auto& [text, compressed] : std::initializer_list<std::pair<std::string, bool>>{
+           {"EXP  1 /A.E00\n" + kStreamLine + "\n", true}, {"EXP  1", false}, {"EXP  0 /A.E00\r\n", false},
            {"EXP 1 /A.E00\n", false}, {"exp  1\n", false}, {"", false}}) {
     test::TextInput in(text);
     ConversionContext& c = in.Context();
     EXPECT_EQ(IsCompressedE00(c, c.InText), compressed) << text;
-    EXPECT_EQ(NextChar(c, c.InText), text[0] ? text[0] : kEndOfFile) << text;
+    EXPECT_EQ(NextChar(c, c.InText), text.empty() ? kEndOfFile : text[0]) << text;
+  }
+}
+
+// A file marked "EXP  1" was expanded whatever its second line.
+TEST(E00Expansion, MarkedFileIsCompressedOnlyWhenItsSecondLineIsTheStreams) {
+  const std::string line79 = kStreamLine.substr(0, 79);
+  const std::string plain80 = "A" + std::string(79, ' ');
+  struct {
+    const char* Name;
+    std::string Text;
+    bool Compressed;
+  } const cases[] = {
+      {"80", "EXP  1 /A.E00\n" + kStreamLine + "\n~}EOS~}\n", true},
+      {"79", "EXP  1 /A.E00\n" + line79 + "\n~}EOS~}\n", true},
+      {"80 at the end", "EXP  1 /A.E00\n" + kStreamLine, true},
+      {"CR LF", "EXP  1 /A.E00\r\n" + kStreamLine + "\r\n", true},
+      {"CR", "EXP  1 /A.E00\r" + kStreamLine + "\r", true},
+      {"the tilde last", "EXP  1 /A.E00\n" + plain80.substr(0, 79) + "~\n", true},
+      {"78", "EXP  1 /A.E00\n" + line79.substr(0, 78) + "\n", false},
+      {"81", "EXP  1 /A.E00\n" + kStreamLine + "~\n", false},
+      {"80 without a tilde", "EXP  1 /A.E00\n" + plain80 + "\n", false},
+      {"a blank second line", "EXP  1 /A.E00\n\n" + kStreamLine + "\n", false},
+      {"a plain body", "EXP  1 /A.E00\nARC  2\n", false},
+      {"no second line", "EXP  1 /A.E00\n", false},
+  };
+  for (const auto& k : cases) {
+    test::TextInput in(k.Text);
+    ConversionContext& c = in.Context();
+    EXPECT_EQ(IsCompressedE00(c, c.InText), k.Compressed) << k.Name;
+    EXPECT_EQ(NextChar(c, c.InText), 'E') << k.Name;
   }
 }
 

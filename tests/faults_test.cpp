@@ -433,6 +433,34 @@ TEST(Faults, ReadErrorEndsTheRunWithTheSystemsMessage) {
   }
 }
 
+// A read error while a compressed .E00 was expanded, in either pass, ended
+// the run without the system's words ("I/O error: PATH").
+TEST(Faults, ReadErrorExpandingACompressedE00EndsTheRunWithTheSystemsMessage) {
+  // Each line end as "~}", the stream cut into lines of 80.
+  const std::string plain = E00Input(40000);
+  std::string stream;
+  for (std::size_t start = plain.find('\n') + 1, end; (end = plain.find('\n', start)) != std::string::npos;
+       start = end + 1)
+    stream += plain.substr(start, end - start) + "~}";
+  std::string compressed = "EXP  1 /TEST.E00\n";
+  for (std::size_t i = 0; i < stream.size(); i += 80) compressed += stream.substr(i, 80) + "\n";
+  test::TempDir dir;
+  dir.Write("big.e00", compressed);
+  // Less than the file is read before the first pass, which reads it whole:
+  // failing after its size in bytes fails inside the first pass, after
+  // twice that inside the second.
+  for (const uintmax_t passes : {1, 2}) {
+    const std::string failAfter = std::to_string(passes * compressed.size());
+    const Outcome o =
+        RunConvert(dir, {"-q", "-f", "big.e00"}, ReadShim("big.e00", "TESSALINE_SHIM_FAIL_AFTER", failAfter));
+    EXPECT_TRUE(o.Exited && o.Exit == 3) << passes << ": " << o;
+    EXPECT_EQ(o.Err, "tessaline-convert: I/O error " + std::to_string(EIO) + " (Input/output error): " +
+                         dir.Path("big.e00") + ".\n")
+        << passes;
+    EXPECT_EQ(o.Out, "") << passes;
+  }
+}
+
 // A single segment of n points read slowly (a tenth of a second a buffer),
 // so that a stop has to come inside it.
 constexpr int kLongSegmentPoints = 900000;  // 7 MB, 28 buffers; its output stays under the file-size limit
