@@ -37,11 +37,13 @@ double FieldValue(ConversionContext& c, std::string_view field) {
   return r.Code == 0 ? r.Value : 0;
 }
 
-void OfferPair(ConversionContext& c, std::string_view x, std::string_view y) {
-  c.X = FieldValue(c, x);
-  c.Y = FieldValue(c, y);
+void OfferPair(ConversionContext& c, double x, double y) {
+  c.X = x;
+  c.Y = y;
   OfferPoint(c, c.Y, c.X);
 }
+
+constexpr const char* kEndsInsideAPoint = "The file ends inside a point: the last point was not written";
 
 struct FirstPass {
   bool ArcFound = false;
@@ -153,11 +155,31 @@ void ReadArcPoints(ConversionContext& c, bool doublePrecision) {
     if (ended) return;
     const std::string_view line = ReadLineInPlace(c, c.InText, scratch);
     CheckInput(c);
-    OfferPair(c, Columns(line, 1, fieldWidth), Columns(line, fieldWidth + 1, fieldWidth));
-    --pairsLeft;
     // Blank padding on the last line of an odd count is not a further pair.
-    if (!doublePrecision && line.size() >= 29 && pairsLeft > 0) {
-      OfferPair(c, Columns(line, 29, 14), Columns(line, 43, 14));
+    const bool second = !doublePrecision && line.size() >= 29 && pairsLeft > 1;
+    const std::size_t width = line.size();
+    const double x1 = FieldValue(c, Columns(line, 1, fieldWidth));
+    const double y1 = FieldValue(c, Columns(line, fieldWidth + 1, fieldWidth));
+    const double x2 = second ? FieldValue(c, Columns(line, 29, 14)) : 0;
+    const double y2 = second ? FieldValue(c, Columns(line, 43, 14)) : 0;
+    // Every field has its full width: a line narrower than its pairs that
+    // the end of the file follows was cut there, and its last pair is no
+    // point of the file's. (Looked at last: the look may refill the buffer
+    // that the line lies in.)
+    const std::size_t needed = second ? 4 * fieldWidth : 2 * fieldWidth;
+    const bool cut = width < needed && AtEof(c, c.InText);
+    if (cut && !second) {
+      c.Ui.ShowWarning(kEndsInsideAPoint);
+      return;
+    }
+    OfferPair(c, x1, y1);
+    --pairsLeft;
+    if (second) {
+      if (cut) {
+        c.Ui.ShowWarning(kEndsInsideAPoint);
+        return;
+      }
+      OfferPair(c, x2, y2);
       --pairsLeft;
     }
   }

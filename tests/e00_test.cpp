@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <sstream>
 
 #include "engine/context.h"
@@ -122,6 +124,34 @@ TEST(ReadE00, TruncatedInputNeverCrashesOrInventsPoints) {
       EXPECT_LE(result.Body.size(), fullPoints) << cut;
     } catch (const InputError&) {
     }
+  }
+}
+
+// Fault: a file cut inside a co-ordinate line wrote a point the file does
+// not hold ("0.00000+-76.14723" for a latitude of 36.27629). Cut at every
+// byte of the last arc's lines, the output holds only points of the whole
+// file's, and a cut inside a pair says so.
+TEST(ReadE00, CutInsideAPointWritesNoPointTheFileDoesNotHold) {
+  const std::string whole = test::ReadFile(kData + "/../../samples/coast.e00");
+  std::vector<std::string> wholeBody = Convert("in.e00", whole).Body;
+  const std::set<std::string> points(wholeBody.begin(), wholeBody.end());
+  // The last arc: its header line and its two co-ordinate lines.
+  const std::size_t arcEnd = whole.find("        -1         0");
+  const std::size_t lastLines = whole.rfind("-5.7258564E+00", arcEnd);
+  ASSERT_NE(arcEnd, std::string::npos);
+  ASSERT_NE(lastLines, std::string::npos);
+  for (std::size_t cut = lastLines; cut < arcEnd; ++cut) {
+    const auto result = Convert("in.e00", whole.substr(0, cut));
+    for (const std::string& line : result.Body) EXPECT_EQ(points.count(line), 1u) << "cut at " << cut << ": " << line;
+    // Inside a pair: neither between two pairs (every 28 columns) nor in
+    // the line end.
+    const char before = whole[cut - 1];
+    const std::size_t column = cut - (whole.rfind('\n', cut - 1) + 1);
+    const bool insideAPair = column % 28 != 0 && before != '\n' && before != '\r';
+    const bool warned = std::any_of(result.Host.Messages.begin(), result.Host.Messages.end(), [](const auto& m) {
+      return m.Text == "The file ends inside a point: the last point was not written";
+    });
+    EXPECT_EQ(warned, insideAPair) << "cut at " << cut;
   }
 }
 
