@@ -447,9 +447,13 @@ void Tiomain::ConvertButtonClick() {
   if (report.LastFormat) FileType = *report.LastFormat;
   Remember("Files", "FileType", FileType);
   if (report.Outcome != RunOutcome::Completed) return;
-  const bool show = dialogs_->Completion(MessageParent(), MessageText(report.Text()));
-  // A file that wrote nothing has nothing to show but its header.
-  if (show && !report.Written.empty() && !report.LastWroteNothing()) ShowLineWork(QPath(report.Written.back()));
+  // A file that wrote nothing has nothing to show but its header: the
+  // report comes without "Show line work" then.
+  if (report.Written.empty() || report.LastWroteNothing()) {
+    Message(MessageKind::Information, MessageText(report.Text()));
+    return;
+  }
+  if (dialogs_->Completion(MessageParent(), MessageText(report.Text()))) ShowLineWork(QPath(report.Written.back()));
 }
 
 void Tiomain::ExitButtonClick() { close(); }

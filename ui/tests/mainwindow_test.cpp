@@ -100,6 +100,7 @@ class ScriptedDialogs : public Dialogs {
   }
   // The report is recorded as the information message it is; ShowLineWork answers its second button.
   bool Completion(QWidget* parent, const QString& report) override {
+    ++CompletionsShown;
     Messages.push_back({MessageKind::Information, report, parent});
     return ShowLineWork;
   }
@@ -108,6 +109,7 @@ class ScriptedDialogs : public Dialogs {
     if (OnError) OnError();
   }
   bool ShowLineWork = false;
+  int CompletionsShown = 0;  // reports offered with "Show line work"
   int ExecModal(QDialog& dialog) override {
     ++UnitsShown;
     return Units(dialog);
@@ -384,6 +386,28 @@ TEST_F(TiomainTest, ARunAfterACancelConverts) {
     EXPECT_TRUE(QFile::exists(output));
     ASSERT_FALSE(dialogs.Messages.empty());
     EXPECT_TRUE(dialogs.Messages.back().Text.startsWith("Procedure completed.")) << dialogs.Messages.back().Text.toStdString();
+  }
+}
+
+// Fault: a run whose last file wrote nothing offered "Show line work", which
+// showed nothing, and reported corners of 31 digits.
+TEST_F(TiomainTest, NothingWrittenIsSaidPlainlyWithoutShowLineWork) {
+  const QString empty = Data("empty.dxf");
+  WriteFile(empty, "0\r\nEOF\r\n");
+  const QString csv = Data("points.csv");
+  WriteFile(csv, "1 2\r\n");
+  const struct {
+    QString Input;
+    const char* Said;
+  } cases[] = {{empty, "No line work was written."}, {csv, "No file was converted."}};
+  for (const auto& k : cases) {
+    dialogs.Messages.clear();
+    dialogs.CompletionsShown = 0;
+    Choose({k.Input}, 5, work.filePath("nothing.bdy"));
+    main->InFileBrowse->click();
+    ASSERT_FALSE(dialogs.Messages.empty());
+    EXPECT_TRUE(dialogs.Messages.back().Text.endsWith(k.Said)) << dialogs.Messages.back().Text.toStdString();
+    EXPECT_EQ(dialogs.CompletionsShown, 0);
   }
 }
 
