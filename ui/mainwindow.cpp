@@ -23,6 +23,7 @@
 
 #include "readers/formats.h"
 #include "run/run.h"
+#include "engine/numbers.h"
 #include "engine/util.h"
 #include "engine/writer.h"
 #include "ui/coordunitsu.h"
@@ -130,11 +131,14 @@ std::unique_ptr<QFileDialog> MakeSaveFileDialog(QWidget* parent) {
 }
 
 std::unique_ptr<QFileDialog> MakeSaveFolderDialog(QWidget* parent) {
-  auto dialog = std::make_unique<QFileDialog>(parent, "Specify an Output File");
+  auto dialog = std::make_unique<QFileDialog>(parent, "Choose the Output Folder");
   dialog->setObjectName("SaveFolderDialog");
-  dialog->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::ShowDirsOnly);
+  // The boundary files already there are shown, so that the user sees what
+  // a choice would replace.
+  dialog->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
   dialog->setAcceptMode(QFileDialog::AcceptOpen);
   dialog->setFileMode(QFileDialog::Directory);
+  dialog->setNameFilters({kSaveFilter});
   FitFileDialog(*dialog);
   return dialog;
 }
@@ -310,7 +314,7 @@ Tiomain::Tiomain(Dialogs* dialogs, QWidget* parent) : QWidget(parent) {
   Edit1->setStyleSheet("color: black");
   Edit1->setToolTip(
       "Set this to 0 for full resolution, or a higher value, for example 30, to give coarser resolution but a "
-      "smaller BDY file. NOT implemented for DXF files.");
+      "smaller BDY file. Thins MAPGEN, E00, PSU and MIF files; DXF and Shape files keep every point.");
   s.Place(*Edit1, 256, 166, 58, 24);
 
   Label4 = label("Label4", "seconds (lat+long files)", 320, 166, 129, 15, s.NamedFont("Arial", 12));
@@ -366,6 +370,11 @@ void Tiomain::FormCreate() { IniFile = std::make_unique<ui::IniFile>(Path8(Setti
 
 void Tiomain::InFileBrowseClick() {
   if (!IniFile || running_) return;
+  // Said before the dialogs, not after the user has picked every file.
+  if (const RealResult minimum = ParseReal(Edit1->text().toStdString()); minimum.Code != 0 || minimum.Value < 0) {
+    Message(MessageKind::Error, "Illegal value for Minimum distance between points");
+    return;
+  }
   const QString folder = QString::fromStdString(IniFile->ReadString("Directories", "InFile", ""));
   const QString name = QString::fromStdString(IniFile->ReadString("Files", "InFile", "*.dat"));
   FileType = static_cast<uint8_t>(IniFile->ReadInteger("Files", "FileType", 1));

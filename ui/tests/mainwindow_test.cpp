@@ -191,7 +191,7 @@ TEST_F(TiomainTest, LooksAsDesigned) {
       {w.Label3, "Label3", {26, 173, 229, 16}, ""},
       {w.Edit1, "Edit1", {256, 166, 58, 24},
        "Set this to 0 for full resolution, or a higher value, for example 30, to give coarser resolution but a "
-       "smaller BDY file. NOT implemented for DXF files."},
+       "smaller BDY file. Thins MAPGEN, E00, PSU and MIF files; DXF and Shape files keep every point."},
       {w.Label4, "Label4", {320, 166, 129, 15}, ""},
       {w.Label1, "Label1", {320, 179, 165, 15}, ""},
       {w.InFileBrowse, "InFileBrowse", {102, 211, 200, 27},
@@ -252,7 +252,7 @@ TEST_F(TiomainTest, TheDialogsAndMessageBoxesAreThePlatformOnes) {
   EXPECT_EQ(types->itemText(0), "Quorvel Boundary Files (.BDY)");
 
   const auto folder = MakeSaveFolderDialog(nullptr);
-  EXPECT_EQ(folder->windowTitle(), "Specify an Output File");
+  EXPECT_EQ(folder->windowTitle(), "Choose the Output Folder");
   EXPECT_EQ(folder->fileMode(), QFileDialog::Directory);
 
   struct Box {
@@ -409,6 +409,18 @@ TEST_F(TiomainTest, NothingWrittenIsSaidPlainlyWithoutShowLineWork) {
     EXPECT_TRUE(dialogs.Messages.back().Text.endsWith(k.Said)) << dialogs.Messages.back().Text.toStdString();
     EXPECT_EQ(dialogs.CompletionsShown, 0);
   }
+}
+
+// Fault: an illegal minimum distance was said only after the user had
+// picked every input and the output.
+TEST_F(TiomainTest, AnIllegalMinimumDistanceIsSaidBeforeTheDialogs) {
+  main->Edit1->setText("3,5");
+  Choose({MakeDat("a.dat")}, 1, work.filePath("a.bdy"));
+  main->InFileBrowse->click();
+  EXPECT_TRUE(dialogs.Opens.empty());
+  ASSERT_EQ(dialogs.Messages.size(), 1u);
+  EXPECT_EQ(dialogs.Messages[0].Kind, MessageKind::Error);
+  EXPECT_EQ(dialogs.Messages[0].Text, "Illegal value for Minimum distance between points");
 }
 
 TEST_F(TiomainTest, TheUnitsDialogAnswersTheRun) {
@@ -797,7 +809,7 @@ TEST(TiomainReal, SeveralFilesGoThroughTheFolderChooser) {
       [&](QWidget* w) {
         auto* folder = qobject_cast<QFileDialog*>(w);
         if (folder == nullptr) return Refuse(w);
-        EXPECT_EQ(folder->windowTitle(), "Specify an Output File");
+        EXPECT_EQ(folder->windowTitle(), "Choose the Output Folder");
         EXPECT_EQ(folder->fileMode(), QFileDialog::Directory);
         // Typed whole, as a person would: selecting waits on the dialog's
         // file-system model, which fills in later on a busy machine.
