@@ -42,6 +42,8 @@ class Conversation {
   // A request to stop without waiting for the end of the segment: the
   // program is being ended.
   virtual bool MustStopNow() const { return false; }
+  // The input taken up last is done with, its warnings said.
+  virtual void FileFinished() {}
   // The run has converted its last input: progress is over.
   virtual void Hide() = 0;
 

@@ -301,6 +301,7 @@ RunReport RunConversion(const RunRequest& request, Conversation& host) {
     }
     if (!finished) {
       report.Written.pop_back();
+      host.FileFinished();
       host.ShowWarning(StoppedText(c.OutFileName, existed));
       return finish(RunOutcome::Cancelled);
     }
@@ -308,6 +309,7 @@ RunReport RunConversion(const RunRequest& request, Conversation& host) {
     if (const auto id = platform::IdentifyFile(c.OutFileName)) writtenFrom.emplace(*id, c.InFileName);
     if (host.Cancelled()) return finish(RunOutcome::Cancelled);
     if (!c.Refused) WarnAfterFile(c, host);
+    host.FileFinished();
   }
   if (host.Cancelled()) return finish(RunOutcome::Cancelled);
   host.Hide();

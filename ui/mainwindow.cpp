@@ -210,12 +210,13 @@ bool Dialogs::Message(QWidget* parent, MessageKind kind, const QString& text) {
   return MakeMessageBox(parent, kind, text)->exec() == QMessageBox::Yes;
 }
 
-bool Dialogs::Completion(QWidget* parent, const QString& report) {
+bool Dialogs::Completion(QWidget* parent, const QString& report, const QString& details, bool offerLineWork) {
   const std::unique_ptr<QMessageBox> box = MakeMessageBox(parent, MessageKind::Information, report);
-  QPushButton* show = box->addButton("Show line work", QMessageBox::ActionRole);
+  QPushButton* show = offerLineWork ? box->addButton("Show line work", QMessageBox::ActionRole) : nullptr;
+  if (!details.isEmpty()) box->setDetailedText(details);
   box->setDefaultButton(QMessageBox::Ok);
   box->exec();
-  return box->clickedButton() == show;
+  return show != nullptr && box->clickedButton() == show;
 }
 
 void Dialogs::DefaultError(QWidget* parent, const QString& message) { MakeDefaultErrorBox(parent, message)->exec(); }
@@ -235,13 +236,28 @@ class Tiomain::RunHost : public StatusLineConversation {
 
   void FileStarted(const FileFacts& file) override {
     status_.Start(QPath(FileNamePart(file.Output)), QPath(FileNamePart(file.Input)));
+    if (file.Count > 1) status_.SetLine(1, "File " + std::to_string(file.Index + 1) + " of " + std::to_string(file.Count));
+    current_ = QPath(FileNamePart(file.Input));
+    currentWarned_ = false;
   }
   void BytesRead(uint64_t done, uint64_t total) override { status_.SetProgress(done, total); }
   bool Cancelled() const override { return status_.Cancelled(); }
   void Hide() override { status_.Hide(); }
 
   void ShowError(std::string_view text) override { main_.Message(MessageKind::Error, MessageText(text)); }
-  void ShowWarning(std::string_view text) override { main_.Message(MessageKind::Warning, MessageText(text)); }
+  // Gathered, so that a batch goes on; the report shows them. A warning
+  // before a file is taken up is a file passed over, and names it.
+  void ShowWarning(std::string_view text) override {
+    if (current_.isEmpty()) {
+      notes_.Lines << MessageText(text);
+      return;
+    }
+    notes_.Lines << current_ + ": " + MessageText(text);
+    if (!currentWarned_) ++notes_.WarnedAbout;
+    currentWarned_ = true;
+  }
+  void FileFinished() override { current_.clear(); }
+  const RunNotes& Notes() const { return notes_; }
   bool AskReplace(std::string_view output) override {
     return main_.dialogs_->Message(main_.MessageParent(), MessageKind::Confirm, MessageText(ReplaceQuestion(output)));
   }
@@ -253,6 +269,9 @@ class Tiomain::RunHost : public StatusLineConversation {
  private:
   void ShowStatusLine(int line, std::string_view text) override { status_.SetLine(line, text); }
 
+  RunNotes notes_;
+  QString current_;  // the file taken up, until the next question about another
+  bool currentWarned_ = false;
   Tiomain& main_;
   TStatusForm& status_;
   TCoOrdUnitstDlg& units_;
@@ -451,18 +470,37 @@ void Tiomain::ConvertButtonClick() {
         main.statusForm_->Hide();
       }
     } running(*this);
-    report = RunConversion(request, host);
+    try {
+      report = RunConversion(request, host);
+    } catch (...) {
+      // What the run said before its error is not lost under the error.
+      if (!host.Notes().Lines.isEmpty()) Message(MessageKind::Warning, host.Notes().Lines.join('\n'));
+      throw;
+    }
   }
   if (report.LastFormat) FileType = *report.LastFormat;
   Remember("Files", "FileType", FileType);
-  if (report.Outcome != RunOutcome::Completed) return;
-  // A file that wrote nothing has nothing to show but its header: the
-  // report comes without "Show line work" then.
-  if (report.Written.empty() || report.LastWroteNothing()) {
-    Message(MessageKind::Information, MessageText(report.Text()));
+  const RunNotes& notes = host.Notes();
+  if (report.Outcome != RunOutcome::Completed) {
+    if (!notes.Lines.isEmpty()) Message(MessageKind::Warning, notes.Lines.join('\n'));
     return;
   }
-  if (dialogs_->Completion(MessageParent(), MessageText(report.Text()))) ShowLineWork(QPath(report.Written.back()));
+  QString text = MessageText(report.Text());
+  const int converted = static_cast<int>(report.Written.size());
+  const int skipped = static_cast<int>(request.Files.size()) - converted;
+  if (request.Files.size() > 1 || !notes.Lines.isEmpty()) {
+    QStringList counts{QString("%1 %2 converted").arg(converted).arg(converted == 1 ? "file" : "files")};
+    if (skipped > 0) counts << QString("%1 skipped").arg(skipped);
+    if (notes.WarnedAbout > 0) counts << QString("%1 warned about").arg(notes.WarnedAbout);
+    text += "\n\n" + counts.join(", ") + ".";
+    // A few lines are shown at once; more wait in the details.
+    if (!notes.Lines.isEmpty() && notes.Lines.size() <= 3) text += "\n" + notes.Lines.join('\n');
+  }
+  const QString details = notes.Lines.join('\n');
+  // A file that wrote nothing has nothing to show but its header.
+  const bool lineWork = !report.Written.empty() && !report.LastWroteNothing();
+  if (dialogs_->Completion(MessageParent(), text, details, lineWork) && lineWork)
+    ShowLineWork(QPath(report.Written.back()));
 }
 
 void Tiomain::ExitButtonClick() { close(); }

@@ -54,9 +54,10 @@ class Dialogs {
   virtual std::optional<QString> SaveFolder(QWidget* parent, const QString& folder);
   // True when a confirmation is answered Yes.
   virtual bool Message(QWidget* parent, MessageKind kind, const QString& text);
-  // The completion report, with OK (the default) and "Show line work": true
-  // when the line work is asked for.
-  virtual bool Completion(QWidget* parent, const QString& report);
+  // The completion report, with OK (the default) and, when offered, "Show
+  // line work": true when the line work is asked for. details, when there
+  // are any, are the warnings of the run, file by file.
+  virtual bool Completion(QWidget* parent, const QString& report, const QString& details, bool offerLineWork);
   virtual void DefaultError(QWidget* parent, const QString& message);
   virtual int ExecModal(QDialog& dialog);
 };
@@ -112,6 +113,12 @@ class Tiomain : public QWidget {
 
  private:
   class RunHost;
+  // What a run said besides its report, file by file, and how many files it
+  // warned about.
+  struct RunNotes {
+    QStringList Lines;
+    int WarnedAbout = 0;
+  };
   // Runs a command: shows an error that leaves it, keeps the commands off
   // meanwhile, and closes the window afterwards when that was asked for.
   template <typename Command>

@@ -34,7 +34,7 @@ class ScriptedDialogs : public Dialogs {
     }
     return true;
   }
-  bool Completion(QWidget*, const QString&) override { return false; }
+  bool Completion(QWidget*, const QString&, const QString&, bool) override { return false; }
   void DefaultError(QWidget*, const QString& message) override {
     std::fprintf(stderr, "%s.\n", qPrintable(message));
     ++Errors;

@@ -99,8 +99,9 @@ class ScriptedDialogs : public Dialogs {
     return kind == MessageKind::Confirm && ConfirmAnswer;
   }
   // The report is recorded as the information message it is; ShowLineWork answers its second button.
-  bool Completion(QWidget* parent, const QString& report) override {
-    ++CompletionsShown;
+  bool Completion(QWidget* parent, const QString& report, const QString& details, bool offerLineWork) override {
+    CompletionsShown += offerLineWork ? 1 : 0;
+    Details = details;
     Messages.push_back({MessageKind::Information, report, parent});
     return ShowLineWork;
   }
@@ -110,6 +111,7 @@ class ScriptedDialogs : public Dialogs {
   }
   bool ShowLineWork = false;
   int CompletionsShown = 0;  // reports offered with "Show line work"
+  QString Details;           // of the last report
   int ExecModal(QDialog& dialog) override {
     ++UnitsShown;
     return Units(dialog);
@@ -406,7 +408,7 @@ TEST_F(TiomainTest, NothingWrittenIsSaidPlainlyWithoutShowLineWork) {
     Choose({k.Input}, 5, work.filePath("nothing.bdy"));
     main->InFileBrowse->click();
     ASSERT_FALSE(dialogs.Messages.empty());
-    EXPECT_TRUE(dialogs.Messages.back().Text.endsWith(k.Said)) << dialogs.Messages.back().Text.toStdString();
+    EXPECT_TRUE(dialogs.Messages.back().Text.contains(k.Said)) << dialogs.Messages.back().Text.toStdString();
     EXPECT_EQ(dialogs.CompletionsShown, 0);
   }
 }
@@ -421,6 +423,29 @@ TEST_F(TiomainTest, AnIllegalMinimumDistanceIsSaidBeforeTheDialogs) {
   ASSERT_EQ(dialogs.Messages.size(), 1u);
   EXPECT_EQ(dialogs.Messages[0].Kind, MessageKind::Error);
   EXPECT_EQ(dialogs.Messages[0].Text, "Illegal value for Minimum distance between points");
+}
+
+// Fault: every warning of a batch stopped it in a box that named no file,
+// and the report listed neither the warnings nor what was passed over.
+TEST_F(TiomainTest, ABatchGoesOnPastWarningsAndTheReportListsThemByFile) {
+  const QString empty = Data("empty.dxf");
+  WriteFile(empty, "0\r\nEOF\r\n");
+  const QString odd = Data("odd.csv");
+  WriteFile(odd, "1 2\r\n");
+  const QStringList inputs = {MakeDat("a.dat"), empty, odd, MakeDat("b.dat")};
+  dialogs.OpenAnswers.push_back(OpenChoice{inputs, 1});
+  dialogs.FolderAnswers.push_back(work.path());
+  main->InFileBrowse->click();
+  EXPECT_TRUE(QFile::exists(work.filePath("a.bdy")));
+  EXPECT_TRUE(QFile::exists(work.filePath("b.bdy")));
+  ASSERT_FALSE(dialogs.Messages.empty());
+  for (const Shown& m : dialogs.Messages) EXPECT_NE(m.Kind, MessageKind::Warning) << m.Text.toStdString();
+  const QString report = dialogs.Messages.back().Text;
+  EXPECT_TRUE(report.startsWith("Procedure completed.")) << report.toStdString();
+  EXPECT_TRUE(report.contains("3 files converted, 1 skipped, 1 warned about.")) << report.toStdString();
+  EXPECT_TRUE(dialogs.Details.contains("empty.dxf: No line segments found")) << dialogs.Details.toStdString();
+  EXPECT_TRUE(dialogs.Details.contains("Not a file type that is read")) << dialogs.Details.toStdString();
+  EXPECT_EQ(status.Line(1), "File 4 of 4");
 }
 
 TEST_F(TiomainTest, TheUnitsDialogAnswersTheRun) {
@@ -541,7 +566,7 @@ TEST(CompletionBox, OkIsTheDefaultBesideShowLineWork) {
     show->click();
   });
   Dialogs dialogs;
-  EXPECT_TRUE(dialogs.Completion(nullptr, "Procedure completed."));
+  EXPECT_TRUE(dialogs.Completion(nullptr, "Procedure completed.", {}, true));
 }
 
 // Fault: with a configuration folder that could not be written every try
