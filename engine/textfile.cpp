@@ -51,6 +51,7 @@ void TextFile::Start() {
   pos_ = end_ = 0;
   EndData();
   bufferStart_ = 0;
+  lastBeforeBuffer_ = '\n';
   ended_ = false;
   SetLineFeedEnds(false);
 }
@@ -70,6 +71,7 @@ void TextFile::EndData() {
 
 bool TextFile::Fill() {
   if (!open_ || ended_) return false;
+  if (end_ > 0) lastBeforeBuffer_ = buf_[end_ - 1];
   bufferStart_ += end_;
   pos_ = end_ = 0;
   EndData();

@@ -139,6 +139,12 @@ class TextFile {
   // Reads through source from the next fill on, also when OpenText(c, f)
   // opens the file again from its start; opening another file drops it.
   void SetSource(std::unique_ptr<TextSource> source) { source_ = std::move(source); }
+  // Once the text is read to its end: whether its last line has its line
+  // end, which a file cut inside a line lacks.
+  bool LastLineEnded() const {
+    const char last = end_ > 0 ? buf_[end_ - 1] : lastBeforeBuffer_;
+    return last == '\r' || last == '\n';
+  }
   // Where the reading stands in the file's own bytes; nothing when it reads
   // through a source, whose text is not the file's.
   std::optional<uint64_t> FileOffset() const {
@@ -217,6 +223,8 @@ class TextFile {
   InputWatch* watch_ = nullptr;
   uint64_t bufferStart_ = 0;  // file offset of buf_[0]
   uint64_t size_ = 0;         // the file's size, 0 when unknown
+  // The text's character before buf_[0]: an empty text cuts no line.
+  char lastBeforeBuffer_ = '\n';
 };
 
 }  // namespace tessaline

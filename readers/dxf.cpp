@@ -21,7 +21,10 @@
 //     a spline frame control point (VERTEX 70, bit 16) is not on the line
 //     drawn and is skipped;
 //   - entities with line work that is not converted are counted, and the
-//     counts are said at the end of the file.
+//     counts are said at the end of the file;
+//   - a file without EOF whose last line, a value the reader takes for a
+//     point, has no line end was cut inside that point: it is not written,
+//     and the file ends with a warning.
 #include <cstdint>
 #include <iterator>
 #include <string>
@@ -37,6 +40,7 @@ namespace {
 
 constexpr std::string_view kBinarySentinel = "AutoCAD Binary DXF";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kPointCut = "The file ends inside a point: the last point was not written";
 
 // Longer than any name or number this reader looks at.
 constexpr std::size_t kLineKept = 255;
@@ -139,8 +143,12 @@ class DxfReader {
       if (type == "EOF") break;
       if (!BeginEntity(type)) return;
     }
+    // Only a value line, never EOF, is followed by the empty line at the end.
+    valueCut_ = valueCut_ || (endedAfterValue_ && !in_.LastLineEnded());
+    const bool pointCut = valueCut_ && DropCutPoint();
     if (!EndEntity()) return;
     SayWhatWasPassedOver();
+    if (pointCut) c_.Ui.ShowWarning(kPointCut);
   }
 
  private:
@@ -193,8 +201,12 @@ class DxfReader {
     // At the end of the input the line is empty, and no number. Most codes
     // stand in three columns.
     const char* const threeColumns = in_.TakeLineOfLength(3);
-    const bool number = ParseWholeNumber(threeColumns ? std::string_view(threeColumns, 3) : TakeLine(), code_);
-    if (in_.Peek() == kEndOfFile) return false;  // blank lines at the end, or a code cut from its value
+    const std::string_view codeLine = threeColumns ? std::string_view(threeColumns, 3) : TakeLine();
+    const bool number = ParseWholeNumber(codeLine, code_);
+    if (in_.Peek() == kEndOfFile) {  // blank lines at the end, or a code cut from its value
+      endedAfterValue_ = codeLine.empty();
+      return false;
+    }
     if (!number) FailNumeric();
     valueWaiting_ = true;
     return true;
@@ -211,17 +223,26 @@ class DxfReader {
       return value;
     }
     const std::string_view text = TakeValueLine();
-    if (text.size() == kLineKept) FailNumeric();  // a number cut short would be another number
+    const bool kept = text.size() < kLineKept;
     const RealResult r = ParseReal(Trimmed(text));
+    // The line the end of the file cut: its point is not written, whatever
+    // is left of the number. The fast path above never takes it.
+    if (EndsInsideLine()) {
+      valueCut_ = true;
+      return 0;
+    }
+    if (!kept) FailNumeric();  // a number cut short would be another number
     if (r.Code != 0) FailNumeric();
     return r.Value;
   }
 
   int32_t Flags() {
     int32_t flags = 0;
-    if (!ParseWholeNumber(TakeValueLine(), flags)) FailNumeric();
+    if (!ParseWholeNumber(TakeValueLine(), flags) && !EndsInsideLine()) FailNumeric();
     return flags;
   }
+
+  bool EndsInsideLine() { return in_.Peek() == kEndOfFile && !in_.LastLineEnded(); }
 
   std::string_view TakeValueLine() {
     valueWaiting_ = false;
@@ -267,6 +288,7 @@ class DxfReader {
           start_.TakeX(Real());
         } else if (code_ == 20 && start_.HasX) {
           start_.TakeY(Real());
+          if (valueCut_) break;  // kept for DropCutPoint
           WriteDxfPoint(start_);
           start_ = {};
         }
@@ -334,6 +356,25 @@ class DxfReader {
     return true;
   }
 
+  // At the end of an input that cut the value of the group in hand: the
+  // point the value belongs to is not written. True when there is one.
+  bool DropCutPoint() {
+    switch (entity_) {
+      case Entity::Line:
+        if (code_ == 10 || code_ == 20) start_ = {};
+        if (code_ == 11 || code_ == 21) end_ = {};
+        return code_ == 10 || code_ == 20 || code_ == 11 || code_ == 21;
+      case Entity::Vertex:  // its flags decide whether it is on the line
+        if (code_ != 10 && code_ != 20 && code_ != 70) return false;
+        start_ = {};
+        return true;
+      case Entity::LwPolyline:  // not written yet
+        return (code_ == 10 || code_ == 20) && start_.HasX;
+      default:
+        return false;
+    }
+  }
+
   // "-1" before every segment, the first included. False when the user cancelled.
   bool BeginSegment() {
     WriteSegmentEnd(c_);
@@ -378,6 +419,8 @@ class DxfReader {
   char line_[kLineKept + 1];  // a line across a buffer refill, and the line end after it
   int32_t code_ = 0;
   bool valueWaiting_ = false;
+  bool endedAfterValue_ = false;  // the input ended right after a value line
+  bool valueCut_ = false;         // the end of the input cut the last value line
   Entity entity_ = Entity::Other;
   Vertices vertices_ = Vertices::None;
   Point start_, end_;  // a VERTEX's or an LWPOLYLINE vertex's point is start_

@@ -17,6 +17,8 @@ namespace tessaline {
 
 namespace {
 
+constexpr std::string_view kPointCut = "The file ends inside a point: the last point was not written";
+
 void UpperCase(ShortText& text) {
   char buf[ShortText::Capacity];
   const std::string_view s = text.View();
@@ -70,6 +72,9 @@ class MifReader {
   bool ReadObject();  // false when the user cancelled
   bool ReadMifSections(int32_t n);
   void WriteMidComment();
+  // The object's counts tell where the end of the file cut a point, as a
+  // line end missing at the very end alone cannot.
+  bool EndsInsideLine() { return c_.InText.Peek() == kEndOfFile && !c_.InText.LastLineEnded(); }
 
   ConversionContext& c_;
   TextFile MidFile;
@@ -81,6 +86,7 @@ class MifReader {
   int64_t ObjectNo = 0;
   int32_t SectionCount = 0;
   int32_t ProjectionType = 0;
+  bool PointCut = false;
 };
 
 void MifReader::Read() {
@@ -99,6 +105,7 @@ void MifReader::Read() {
     CloseFile(c_, MidFile);
     CheckInput(c_);
   }
+  if (PointCut) c_.Ui.ShowWarning(kPointCut);
 }
 
 void MifReader::OpenMidFile() {
@@ -211,9 +218,13 @@ bool MifReader::ReadObject() {
     SplitFirstWord(c_.Word2, c_.Word1, c_.Word2);
     const double x2 = RealNumber(c_, c_.Word1);
     const double y2 = RealNumber(c_, c_.Word2);
-    WritePoint(c_, y1, x1);
-    WritePoint(c_, y2, x2);
-    WriteSegmentEnd(c_);
+    // Cut short of its fourth number: the number the line ends in may be cut too.
+    const bool secondCut = c_.Word2.empty() && EndsInsideLine();
+    const bool firstCut = secondCut && c_.Word1.empty();
+    PointCut = PointCut || secondCut;
+    if (!firstCut) WritePoint(c_, y1, x1);
+    if (!secondCut) WritePoint(c_, y2, x2);
+    if (!firstCut) WriteSegmentEnd(c_);
     CheckInput(c_);
   }
   return true;
@@ -238,6 +249,12 @@ bool MifReader::ReadMifSections(int32_t n) {
       ended = AtEnd(c_, c_.InText);
       c_.Y = ReadReal(c_, c_.InText);
       SkipLine(c_, c_.InText);
+      // A line the end of the file cut, short of its y or of a point the
+      // object says is to come: its numbers may be cut, even to no number.
+      if (EndsInsideLine() && (ended || p + 1 < c_.PointCount || i < n)) [[unlikely]] {
+        PointCut = ended = true;
+        if (c_.PendingInputError.Code == kInvalidNumeric) c_.PendingInputError = {};
+      }
       CheckInput(c_);
       if (ended) break;
       OfferPoint(c_, c_.Y, c_.X);

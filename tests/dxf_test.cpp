@@ -187,8 +187,17 @@ std::vector<DxfCase> Cases() {
       {"GroupCodeWithoutValueAtTheEndWritesNoPoint",
        Groups({{0, "SECTION"}, {2, "ENTITIES"}, {0, "POLYLINE"}, {0, "VERTEX"}, {10, "1"}}) + Raw({" 20"}),
        {"-1"}},
+      // Without EOF, the last value may be cut: "2" may be the start of "25".
       {"LastLineWithoutLineEnd", Groups({{0, "SECTION"}, {2, "ENTITIES"}, {0, "LWPOLYLINE"}, {10, "1"}}) + " 20\r\n2",
-       {"-1", "2.00000+1.00000"}},
+       {"-1"}, "The file ends inside a point: the last point was not written"},
+      // "1" may be the start of "16", a spline frame control point's flags.
+      {"VertexFlagsCutByTheEndOfTheFile",
+       Groups({{0, "SECTION"}, {2, "ENTITIES"}, {0, "POLYLINE"}, {70, "4"}, {0, "VERTEX"}, {10, "1"}, {20, "2"}}) +
+           " 70\r\n1",
+       {"-1"}, "The file ends inside a point: the last point was not written"},
+      {"LastLineWithoutLineEndAfterEof",
+       Groups({{0, "SECTION"}, {2, "ENTITIES"}}) + kLine12to34 + Groups({{0, "ENDSEC"}}) + "  0\r\nEOF",
+       kLine12to34Body},
       {"BlankLinesAtTheEnd", Entities(kLine12to34) + "\r\n\r\n", kLine12to34Body},
       {"NoSectionAtAll", kLine12to34, {}},
       {"NumbersInOtherForms",

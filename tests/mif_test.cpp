@@ -6,6 +6,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -59,6 +60,26 @@ TEST(ReadMif, CaseTable) {
 TEST(ReadMif, InputEndingInsidePointListWritesOnlyPointsPresent) {
   ExpectMendedCase("input ends inside a point list");
   ExpectMendedCase("input ends after an x");
+}
+
+// Fault: a LINE cut short of its numbers by the end of the file wrote 0 for them.
+TEST(ReadMif, LineCutByTheEndOfTheFileWritesOnlyTheEndsItHolds) {
+  const struct {
+    std::string Object;
+    Lines Body;
+    bool Warned;
+  } cases[] = {
+      {"Line 1 2 3 4", {"{ 1 }", "2.00000+1.00000", "4.00000+3.00000", "-1"}, false},  // the 4 may be cut: as it stands
+      {"Line 1 2 3", {"{ 1 }", "2.00000+1.00000", "-1"}, true},
+      {"Line 1 2", {"{ 1 }"}, true},
+      {"Line", {"{ 1 }"}, true},
+  };
+  for (const auto& k : cases) {
+    const auto result = Convert("in.mif", kHeader + k.Object);
+    EXPECT_EQ(result.Body, k.Body) << k.Object;
+    const test::Message cut{"warning", "The file ends inside a point: the last point was not written"};
+    EXPECT_EQ(std::count(result.Host.Messages.begin(), result.Host.Messages.end(), cut), k.Warned ? 1 : 0) << k.Object;
+  }
 }
 
 // Counts near the 32-bit limit at the end of the input read empty sections for ever.
