@@ -40,7 +40,6 @@ namespace {
 
 constexpr std::string_view kBinarySentinel = "AutoCAD Binary DXF";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-constexpr std::string_view kPointCut = "The file ends inside a point: the last point was not written";
 
 // Longer than any name or number this reader looks at.
 constexpr std::size_t kLineKept = 255;

@@ -43,7 +43,7 @@ void OfferPair(ConversionContext& c, double x, double y) {
   OfferPoint(c, c.Y, c.X);
 }
 
-constexpr const char* kEndsInsideAPoint = "The file ends inside a point: the last point was not written";
+
 
 struct FirstPass {
   bool ArcFound = false;
@@ -169,14 +169,14 @@ void ReadArcPoints(ConversionContext& c, bool doublePrecision) {
     const std::size_t needed = second ? 4 * fieldWidth : 2 * fieldWidth;
     const bool cut = width < needed && AtEof(c, c.InText);
     if (cut && !second) {
-      c.Ui.ShowWarning(kEndsInsideAPoint);
+      c.Ui.ShowWarning(kPointCut);
       return;
     }
     OfferPair(c, x1, y1);
     --pairsLeft;
     if (second) {
       if (cut) {
-        c.Ui.ShowWarning(kEndsInsideAPoint);
+        c.Ui.ShowWarning(kPointCut);
         return;
       }
       OfferPair(c, x2, y2);

@@ -17,7 +17,6 @@ namespace tessaline {
 
 namespace {
 
-constexpr std::string_view kPointCut = "The file ends inside a point: the last point was not written";
 
 void UpperCase(ShortText& text) {
   char buf[ShortText::Capacity];

@@ -5,6 +5,10 @@
 
 namespace tessaline {
 
+// Said where a format lets the reader know that the end of the file cut a
+// point, which is then not written.
+constexpr const char* kPointCut = "The file ends inside a point: the last point was not written";
+
 void ReadUsgsDat(ConversionContext& c);
 void ReadE00(ConversionContext& c);
 void ReadPsuTxt(ConversionContext& c);
