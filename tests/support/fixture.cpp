@@ -33,7 +33,7 @@ std::string BeingWritten(const std::string& output) {
   for (const auto& entry : std::filesystem::directory_iterator(path.parent_path(), ec)) {
     const std::string name = entry.path().filename().string();
     const std::string stem = path.filename().string() + ".";
-    if (name.size() == stem.size() + 6 && name.compare(0, stem.size(), stem) == 0) return entry.path().string();
+    if (name.size() > stem.size() && name.compare(0, stem.size(), stem) == 0) return entry.path().string();
   }
   return output;
 }

@@ -228,9 +228,9 @@ TEST(WindowsCli, NamesOutsideTheAnsiCodePage) {
       << r.Err;
 }
 
-// Ctrl-Break stops the run at once, with a closed output of whole segments and
-// the status 128 + SIGBREAK (21).
-TEST(WindowsCli, CtrlBreakStopsWithAClosedOutput) {
+// Ctrl-Break stops the run at once, with no part of a file left and the
+// status 128 + SIGBREAK (21).
+TEST(WindowsCli, CtrlBreakStopsLeavingNoPartOfAFile) {
   test::TempDir dir;
   {
     std::ofstream big(dir.Root() / "big.dat", std::ios::binary);
@@ -239,7 +239,7 @@ TEST(WindowsCli, CtrlBreakStopsWithAClosedOutput) {
   Started started;
   Start(started, dir, {"-q", "big.dat"}, CREATE_NEW_PROCESS_GROUP);
   ASSERT_NE(started.Process.hProcess, nullptr);
-  for (int n = 0; n < 400 && !fs::exists(dir.Root() / "big.bdy"); ++n)
+  for (int n = 0; n < 400 && test::BeingWritten(dir.Path("big.bdy")) == dir.Path("big.bdy"); ++n)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   if (!::GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, started.Process.dwProcessId)) {
     ::TerminateProcess(started.Process.hProcess, 99);
@@ -249,10 +249,8 @@ TEST(WindowsCli, CtrlBreakStopsWithAClosedOutput) {
   const DWORD exit = started.Wait();
   if (exit == 0) GTEST_SKIP() << "the conversion finished before the Ctrl-Break";
   EXPECT_EQ(exit, 149u);
-  const Lines body = test::Body(dir.Path("big.bdy"));
-  ASSERT_GE(body.size(), 1u);
-  EXPECT_EQ(body.size() % 3, 1u);
-  EXPECT_EQ(body.back(), "-1");
+  EXPECT_FALSE(fs::exists(dir.Root() / "big.bdy"));
+  EXPECT_EQ(test::BeingWritten(dir.Path("big.bdy")), dir.Path("big.bdy"));  // nothing left beside it
 }
 
 }  // namespace
