@@ -222,6 +222,12 @@ TEST(WindowsCli, NamesOutsideTheAnsiCodePage) {
   r = RunCli(dir, {"-o", name + "-out.bdy", name + ".dat"});
   EXPECT_EQ(r.Exit, 0u) << r.Err;
   EXPECT_TRUE(fs::exists(native(dir, name + "-out.bdy")));
+  // Fault: into a folder, the output's name was built in the ANSI code page
+  // and came out mangled ("ÎÎ»Î»Î¬…").
+  fs::create_directory(dir.Root() / "out");
+  r = RunCli(dir, {"-o", "out", name + ".dat"});
+  EXPECT_EQ(r.Exit, 0u) << r.Err;
+  EXPECT_TRUE(fs::exists(dir.Root() / "out" / platform::NativePath(name + ".bdy")));
   r = RunCli(dir, {"-f", name + "-gone.dat"});
   EXPECT_EQ(r.Exit, 1u);
   EXPECT_NE(r.Err.find("File not found: " + platform::Utf8Path(native(dir, name + "-gone.dat"))), std::string::npos)
