@@ -373,7 +373,12 @@ Tiomain::Tiomain(Dialogs* dialogs, QWidget* parent) : QWidget(parent) {
   setTabOrder(ExitButton, InFileBrowse);
   setTabOrder(InFileBrowse, Edit1);
   setTabOrder(Edit1, Memo1);
-  ExitButton->setFocus();
+  // Enter at the start converts: it never exits the program.
+  InFileBrowse->setFocus();
+  Edit1->setAccessibleName("Minimum distance between points");
+  Memo1->setAccessibleName("Formats converted");
+  InFileBrowse->setAccessibleName("Select files and Convert");
+  ExitButton->setAccessibleName("Exit");
 
   FormCreate();
 }
@@ -525,6 +530,7 @@ void Tiomain::RunCommand(Command command) {
   }
   busy_ = false;
   SetCommandsEnabled(true);
+  InFileBrowse->setFocus();
   if (closeRequested_) {
     closeRequested_ = false;
     close();
@@ -569,11 +575,16 @@ void Tiomain::Remember(std::string_view section, std::string_view key, int value
 
 void Tiomain::closeEvent(QCloseEvent* event) {
   if (busy_) {
+    event->ignore();
+    // A run is stopped only when the user says so; a question already up
+    // is answered first.
+    if (closeRequested_ || (running_ && !dialogs_->Message(MessageParent(), MessageKind::Confirm,
+                                                           "A conversion is running. Stop it and exit?")))
+      return;
     // Stop the run as its Cancel button would; the window closes once the
     // run has returned, so nothing the run uses is released under it.
     closeRequested_ = true;
     if (statusForm_ != nullptr && statusForm_->isVisible()) statusForm_->CancelButtonClick();
-    event->ignore();
     return;
   }
   FormClose();

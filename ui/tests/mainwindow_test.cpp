@@ -226,11 +226,14 @@ TEST_F(TiomainTest, LooksAsDesigned) {
                          "USGS MAPGEN (DAT) files, ARC/INFO export (E00) files, PSU Polygon Point (TXT) ",
                          "files, MapInfo Interchange (MIF) files, ESRI Shape (SHP) files, and AutoCAD Exchange ",
                          "(DXF) files.", QString("Quorvel Web site: ") + tessaline::MakerWebAddress()}));
-  // Tab order: ExitButton, InFileBrowse, Edit1, Memo1; the first has the focus.
+  // Tab order: ExitButton, InFileBrowse, Edit1, Memo1. The focus starts on
+  // the convert button: Enter at the start converts, never exits.
   EXPECT_EQ(NextTabStop(w.ExitButton), w.InFileBrowse);
   EXPECT_EQ(NextTabStop(w.InFileBrowse), w.Edit1);
   EXPECT_EQ(NextTabStop(w.Edit1), w.Memo1);
-  EXPECT_EQ(w.focusWidget(), w.ExitButton);
+  EXPECT_EQ(w.focusWidget(), w.InFileBrowse);
+  for (QWidget* field : std::initializer_list<QWidget*>{w.Edit1, w.Memo1, w.InFileBrowse, w.ExitButton})
+    EXPECT_FALSE(field->accessibleName().isEmpty()) << field->objectName().toStdString();
 }
 
 TEST_F(TiomainTest, TheDialogsAndMessageBoxesAreThePlatformOnes) {
@@ -742,13 +745,31 @@ TEST_F(TiomainTest, ARunIsNeverEnteredTwiceAndACloseWaitsForIt) {
   main->InFileBrowse->click();
   EXPECT_TRUE(looked);
   EXPECT_EQ(dialogs.Opens.size(), 1u);
-  // Cancelled: no report, only what the stop left.
-  ASSERT_EQ(dialogs.Messages.size(), 1u);
-  EXPECT_EQ(dialogs.Messages[0].Kind, MessageKind::Warning);
-  EXPECT_EQ(dialogs.Messages[0].Text, "Stopped: big.bdy was not written");
+  // Asked first; then no report, only what the stop left.
+  ASSERT_EQ(dialogs.Messages.size(), 2u);
+  EXPECT_EQ(dialogs.Messages[0].Kind, MessageKind::Confirm);
+  EXPECT_EQ(dialogs.Messages[0].Text, "A conversion is running. Stop it and exit?");
+  EXPECT_EQ(dialogs.Messages[1].Kind, MessageKind::Warning);
+  EXPECT_EQ(dialogs.Messages[1].Text, "Stopped: big.bdy was not written");
   EXPECT_FALSE(main->isVisible());
   EXPECT_FALSE(main->SettingsOpen());
   EXPECT_EQ(Setting("Files", "FileType"), "1");
+}
+
+// Fault: closing the main window during a run stopped it without a word.
+// Now it asks; No lets the run finish and keeps the window.
+TEST_F(TiomainTest, ClosingDuringARunAsksFirst) {
+  Choose({MakeDat("big.dat", 50)}, 1, work.filePath("big.bdy"));
+  main->show();
+  dialogs.ConfirmAnswer = false;
+  QMetaObject::invokeMethod(main.get(), [&] { main->close(); }, Qt::QueuedConnection);
+  main->InFileBrowse->click();
+  ASSERT_FALSE(dialogs.Messages.empty());
+  EXPECT_EQ(dialogs.Messages[0].Text, "A conversion is running. Stop it and exit?");
+  EXPECT_TRUE(main->isVisible());
+  EXPECT_TRUE(QFile::exists(work.filePath("big.bdy")));
+  EXPECT_TRUE(dialogs.Messages.back().Text.startsWith("Procedure completed.")) << dialogs.Messages.back().Text.toStdString();
+  EXPECT_EQ(main->focusWidget(), main->InFileBrowse);  // back where a run starts
 }
 
 TEST(TiomainReal, TheRealDialogsCarryAFileThroughARun) {
