@@ -172,6 +172,22 @@ Preview::Preview(QWidget* parent) : QMainWindow(parent) {
   connect(openButton_, &QPushButton::clicked, this, &Preview::ChooseFile);
   connect(fitButton_, &QPushButton::clicked, canvas_, &PreviewCanvas::Fit);
   connect(new QShortcut(QKeySequence(Qt::Key_Home), this), &QShortcut::activated, canvas_, &PreviewCanvas::Fit);
+  // The keys do what the wheel and a drag do, about the middle of the drawing.
+  const auto key = [this](QKeySequence keys, auto action) {
+    connect(new QShortcut(keys, this), &QShortcut::activated, this, action);
+  };
+  const auto middle = [this] { return QPointF(canvas_->width() / 2.0, canvas_->height() / 2.0); };
+  for (const QKeySequence& in : {QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal)})
+    key(in, [this, middle] { canvas_->ZoomAt(middle(), 1.25); });
+  key(QKeySequence(Qt::Key_Minus), [this, middle] { canvas_->ZoomAt(middle(), 0.8); });
+  // An arrow looks that way: the drawing moves the other, a tenth of the canvas.
+  const struct {
+    Qt::Key Key;
+    double X, Y;
+  } arrows[] = {{Qt::Key_Left, 1, 0}, {Qt::Key_Right, -1, 0}, {Qt::Key_Up, 0, 1}, {Qt::Key_Down, 0, -1}};
+  for (const auto& a : arrows)
+    key(QKeySequence(a.Key), [this, a] { canvas_->Pan(QPointF(a.X * canvas_->width() / 10.0, a.Y * canvas_->height() / 10.0)); });
+  key(QKeySequence(Qt::Key_Escape), [this] { close(); });
   connect(canvas_, &PreviewCanvas::PointerAt, this, &Preview::ShowPointer);
   connect(canvas_, &PreviewCanvas::PointerLeft, this, &Preview::ShowHint);
   ShowHint();

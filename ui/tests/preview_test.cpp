@@ -125,6 +125,30 @@ TEST_F(PreviewTest, DraggingPansAndHomeFitsAgain) {
   ExpectNear(canvas->View().ToPixel(-5.5, 50.5), fitted, 1e-9);
 }
 
+// Fault: the Preview took no keys but Home: + and - zoom about the middle,
+// the arrows pan by a tenth of the canvas, Esc closes.
+TEST_F(PreviewTest, KeysZoomPanAndClose) {
+  Preview preview;
+  Show(preview);
+  ASSERT_TRUE(preview.OpenFile(Write("square.bdy", kSquare)));
+  preview.activateWindow();
+  QApplication::setActiveWindow(&preview);
+  PreviewCanvas* canvas = preview.Canvas();
+  const double before = canvas->View().UnitsPerPixel();
+  QTest::keyClick(&preview, Qt::Key_Plus);
+  EXPECT_NEAR(before / canvas->View().UnitsPerPixel(), 1.25, 1e-9);
+  QTest::keyClick(&preview, Qt::Key_Minus);
+  EXPECT_NEAR(before / canvas->View().UnitsPerPixel(), 1.0, 1e-9);
+  const PixelPoint at = canvas->View().ToPixel(-5.5, 50.5);
+  QTest::keyClick(&preview, Qt::Key_Left);
+  ExpectNear(canvas->View().ToPixel(-5.5, 50.5), {at.X + canvas->width() / 10.0, at.Y}, 1e-9);
+  QTest::keyClick(&preview, Qt::Key_Down);
+  ExpectNear(canvas->View().ToPixel(-5.5, 50.5), {at.X + canvas->width() / 10.0, at.Y - canvas->height() / 10.0},
+             1e-9);
+  QTest::keyClick(&preview, Qt::Key_Escape);
+  EXPECT_FALSE(preview.isVisible());
+}
+
 TEST_F(PreviewTest, StatusLineGivesTheCoordinatesUnderTheCursorInTheFilesForm) {
   Preview preview;
   Show(preview);
