@@ -108,11 +108,10 @@ void MifReader::Read() {
 }
 
 void MifReader::OpenMidFile() {
-  const std::string& in = c_.InFileName;
-  const std::string stem = in.substr(0, in.size() >= 4 ? in.size() - 4 : 0);
-  std::string name = stem + ".mid";
-  // Case-sensitive file systems: MapInfo itself writes the upper-case name.
-  if (!Exists(name) && Exists(stem + ".MID")) name = stem + ".MID";
+  const auto names = MidFileNames(c_.InFileName);
+  // Case-sensitive file systems tell the two apart.
+  std::string name = names[0];
+  if (!Exists(name) && Exists(names[1])) name = names[1];
   if (!Exists(name)) return;
   // Opening a named pipe would wait for a writer that may never come.
   if (const std::string refusal = UnreadableInput(name); !refusal.empty()) {
@@ -297,6 +296,11 @@ void MifReader::WriteMidComment() {
 }
 
 }  // namespace
+
+std::array<std::string, 2> MidFileNames(const std::string& mifPath) {
+  const std::string stem = mifPath.substr(0, mifPath.size() >= 4 ? mifPath.size() - 4 : 0);
+  return {stem + ".mid", stem + ".MID"};
+}
 
 void ReadMif(ConversionContext& c) { MifReader(c).Read(); }
 

@@ -14,6 +14,7 @@
 #include "engine/util.h"
 #include "engine/writer.h"
 #include "platform/platform.h"
+#include "readers/readers.h"
 
 namespace tessaline {
 
@@ -146,16 +147,6 @@ bool ConvertOneFile(ConversionContext& c, const Format& format) {
   return true;
 }
 
-// After a stop inside a segment: the files are closed, and the output left
-// as it was.
-void CloseAfterStop(ConversionContext& c) {
-  if (c.InShape.IsOpen()) CloseFile(c, c.InShape);
-  if (c.InText.IsOpen()) CloseFile(c, c.InText);
-  c.PendingInputError = Failure{};
-  if (c.Out.File.IsOpen()) CloseFile(c, c.Out.File);
-  c.PendingInputError = Failure{};
-}
-
 // What a stop left of an output.
 std::string StoppedText(const std::string& output, bool existed) {
   return existed ? "Stopped: the earlier " + FileNamePart(output) + " is unchanged"
@@ -170,7 +161,7 @@ void WarnAfterFile(const ConversionContext& c, Conversation& host) {
     host.ShowWarning(std::to_string(c.Out.OutOfRangePoints) +
                      " points lie outside the range of latitude and longitude: is the file in easting,northing "
                      "metres?");
-  if (c.Out.XMin > c.Out.XMax) host.ShowWarning("No line segments found");
+  if (c.Out.WroteNothing()) host.ShowWarning("No line segments found");
 }
 
 }  // namespace
@@ -229,17 +220,14 @@ RunReport RunConversion(const RunRequest& request, Conversation& host) {
   // What the run reads: an output must never replace it. Found once, so
   // that a batch costs the same per file however long it is.
   std::set<platform::FileId> inputs;
-  const auto addInput = [&](const std::string& path) {
-    if (const auto id = platform::IdentifyFile(path)) inputs.insert(*id);
-  };
+  std::vector<std::optional<platform::FileId>> inputIds;  // of each input, in the request's order
   for (const RunFile& file : request.Files) {
-    addInput(file.Input);
+    inputIds.push_back(platform::IdentifyFile(file.Input));
+    if (inputIds.back()) inputs.insert(*inputIds.back());
     const Format* format = FormatOfPath(file.Input);
-    if (format != nullptr && format->Code == kMif) {
-      const std::string stem = file.Input.substr(0, file.Input.size() - 4);
-      addInput(stem + ".mid");
-      addInput(stem + ".MID");
-    }
+    if (format == nullptr || format->Code != kMif) continue;
+    for (const std::string& mid : MidFileNames(file.Input))
+      if (const auto id = platform::IdentifyFile(mid)) inputs.insert(*id);
   }
   std::map<platform::FileId, std::string> writtenFrom;  // outputs written, with their inputs
   std::map<std::string, std::string> writtenNames;
@@ -260,7 +248,7 @@ RunReport RunConversion(const RunRequest& request, Conversation& host) {
     }
     const std::optional<platform::FileId> outputId = platform::IdentifyFile(c.OutFileName);
     // Creating the output would empty the input before it is read.
-    if (outputId && outputId == platform::IdentifyFile(c.InFileName)) {
+    if (outputId && outputId == inputIds[index]) {
       host.ShowWarning("Input and output are the same file : " + c.InFileName);
       continue;
     }
@@ -276,7 +264,7 @@ RunReport RunConversion(const RunRequest& request, Conversation& host) {
       host.ShowWarning("Output would replace an input of this run: " + c.OutFileName);
       continue;
     }
-    const bool existed = Exists(c.OutFileName);
+    const bool existed = outputId.has_value();
     if (existed) {
       const bool replace = host.AskReplace(c.OutFileName);
       if (host.Cancelled()) return finish(RunOutcome::Cancelled);
@@ -297,7 +285,8 @@ RunReport RunConversion(const RunRequest& request, Conversation& host) {
     try {
       finished = ConvertOneFile(c, *format);
     } catch (const RunStopped&) {
-      CloseAfterStop(c);
+      // The output was closed as the stop unwound; the inputs close with
+      // the context.
     }
     if (!finished) {
       report.Written.pop_back();
