@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "engine/util.h"
 #include "platform/platform.h"
 
 namespace tessaline::cli {
@@ -55,7 +56,7 @@ std::string_view LastColumns(std::string_view text, std::size_t n) {
 std::string Printable(std::string_view text) {
   std::string out(text);
   for (char& ch : out)
-    if (static_cast<unsigned char>(ch) < 32 || ch == 127) ch = '?';
+    if (IsControlChar(ch)) ch = '?';
   return out;
 }
 
@@ -73,12 +74,11 @@ std::string PrintableMessage(std::string_view text) {
   // cursor: only the engine's CR LF ends a line.
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto ch = static_cast<unsigned char>(text[i]);
-    if (ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
       out += '\n';
       ++i;
     } else {
-      out += ch < 32 || ch == 127 ? '?' : text[i];
+      out += IsControlChar(text[i]) ? '?' : text[i];
     }
   }
   return out;

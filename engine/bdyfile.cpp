@@ -9,6 +9,7 @@
 #include "engine/failure.h"
 #include "engine/numbers.h"
 #include "engine/textfile.h"
+#include "engine/util.h"
 #include "platform/platform.h"
 
 namespace tessaline {
@@ -38,7 +39,7 @@ std::string ShownText(std::string_view line) {
   }
   std::string shown(line);
   for (char& ch : shown)
-    if (static_cast<unsigned char>(ch) < 32 || ch == 127) ch = '?';
+    if (IsControlChar(ch)) ch = '?';
   if (cut) shown += "...";
   return shown;
 }

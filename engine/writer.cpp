@@ -28,11 +28,7 @@ std::string TodayString() {
 
 std::string HeaderFileName(std::string_view name) {
   std::string text(name);
-  for (char& ch : text) {
-    if (static_cast<unsigned char>(ch) < 32 || ch == 127) ch = '?';
-    if (ch == '{') ch = '[';
-    if (ch == '}') ch = ']';
-  }
+  for (char& ch : text) ch = IsControlChar(ch) ? '?' : BraceAsBracket(ch);
   return text;
 }
 
@@ -114,10 +110,7 @@ void PutCommentText(OutputFile& f, std::string_view text) {
   char chunk[1024];
   while (!text.empty()) {
     const std::size_t n = std::min(text.size(), sizeof chunk);
-    for (std::size_t i = 0; i < n; ++i) {
-      const char ch = text[i];
-      chunk[i] = ch == '{' ? '[' : ch == '}' ? ']' : ch;
-    }
+    for (std::size_t i = 0; i < n; ++i) chunk[i] = BraceAsBracket(text[i]);
     f.Put({chunk, n});
     text.remove_prefix(n);
   }
