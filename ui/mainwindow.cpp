@@ -479,7 +479,7 @@ void Tiomain::ConvertButtonClick() {
       report = RunConversion(request, host);
     } catch (...) {
       // What the run said before its error is not lost under the error.
-      if (!host.Notes().Lines.isEmpty()) Message(MessageKind::Warning, host.Notes().Lines.join('\n'));
+      ShowNotes(host.Notes());
       throw;
     }
   }
@@ -487,7 +487,7 @@ void Tiomain::ConvertButtonClick() {
   Remember("Files", "FileType", FileType);
   const RunNotes& notes = host.Notes();
   if (report.Outcome != RunOutcome::Completed) {
-    if (!notes.Lines.isEmpty()) Message(MessageKind::Warning, notes.Lines.join('\n'));
+    ShowNotes(notes);
     return;
   }
   QString text = MessageText(report.Text());
@@ -499,13 +499,17 @@ void Tiomain::ConvertButtonClick() {
     if (notes.WarnedAbout > 0) counts << QString("%1 warned about").arg(notes.WarnedAbout);
     text += "\n\n" + counts.join(", ") + ".";
     // A few lines are shown at once; more wait in the details.
-    if (!notes.Lines.isEmpty() && notes.Lines.size() <= 3) text += "\n" + notes.Lines.join('\n');
+    if (!notes.Lines.isEmpty() && notes.Lines.size() <= 3) text += "\n" + notes.Text();
   }
-  const QString details = notes.Lines.join('\n');
+  const QString details = notes.Text();
   // A file that wrote nothing has nothing to show but its header.
   const bool lineWork = !report.Written.empty() && !report.LastWroteNothing();
   if (dialogs_->Completion(MessageParent(), text, details, lineWork) && lineWork)
     ShowLineWork(QPath(report.Written.back()));
+}
+
+void Tiomain::ShowNotes(const RunNotes& notes) {
+  if (!notes.Lines.isEmpty()) Message(MessageKind::Warning, notes.Text());
 }
 
 void Tiomain::ExitButtonClick() { close(); }

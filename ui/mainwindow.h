@@ -118,7 +118,10 @@ class Tiomain : public QWidget {
   struct RunNotes {
     QStringList Lines;
     int WarnedAbout = 0;
+    QString Text() const { return Lines.join('\n'); }
   };
+  // The notes of a run that gave no report, as one warning.
+  void ShowNotes(const RunNotes& notes);
   // Runs a command: shows an error that leaves it, keeps the commands off
   // meanwhile, and closes the window afterwards when that was asked for.
   template <typename Command>
